@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release preset and runs every test through CTest.
+# Usage: scripts/test.sh [preset]   (release by default; debug and asan also exist)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-release}"
+
+bash scripts/deps.sh
+jobs="$(nproc 2>/dev/null || echo 2)"
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$jobs"
+ctest --preset "$preset" -j "$jobs"
