@@ -42,6 +42,11 @@ class Prefs {
   bool deleteKey(const std::string& key);
   bool deleteAll();
 
+  // The process-wide store the game reads and writes (set by the app at start, and by tests).
+  // Null until set.
+  static Prefs* current();
+  static void setCurrent(Prefs* prefs);
+
   // Every stored entry, for the script driver's `prefs` answer.
   std::map<std::string, PrefValue> all() const;
 
