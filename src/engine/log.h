@@ -18,10 +18,18 @@ LogSink setLogSink(LogSink sink);
 void setLogLevel(LogLevel minLevel);
 
 void logLine(LogLevel level, std::string_view text);
-inline void logDebug(std::string_view t) { logLine(LogLevel::Debug, t); }
-inline void logInfo(std::string_view t) { logLine(LogLevel::Info, t); }
-inline void logWarning(std::string_view t) { logLine(LogLevel::Warning, t); }
-inline void logError(std::string_view t) { logLine(LogLevel::Error, t); }
+inline void logDebug(std::string_view t) {
+  logLine(LogLevel::Debug, t);
+}
+inline void logInfo(std::string_view t) {
+  logLine(LogLevel::Info, t);
+}
+inline void logWarning(std::string_view t) {
+  logLine(LogLevel::Warning, t);
+}
+inline void logError(std::string_view t) {
+  logLine(LogLevel::Error, t);
+}
 
 std::string_view logLevelName(LogLevel level);
 
