@@ -1,0 +1,141 @@
+#include "game/core/deployment_settings.h"
+
+#include <toml++/toml.h>
+#include <fstream>
+#include <sstream>
+
+#include "engine/log.h"
+
+namespace {
+
+struct StringKey {
+  const char* path;  // dotted TOML path
+  std::string DeploymentSettings::*field;
+  bool serverAddress;
+};
+
+const StringKey STRING_KEYS[] = {
+    {"server.url", &DeploymentSettings::urlServer, true},
+    {"server.images_url", &DeploymentSettings::urlServerImages, true},
+    {"ads.app_id", &DeploymentSettings::adAPPId, false},
+    {"ads.banner_id", &DeploymentSettings::adBannerId, false},
+    {"ads.interstitial_id", &DeploymentSettings::adFullId, false},
+    {"ads.rewarded_id", &DeploymentSettings::adRewardId, false},
+    {"google.client_id", &DeploymentSettings::googleClientId, false},
+    {"platform", &DeploymentSettings::platform, false},
+};
+
+bool startsWith(std::string_view s, std::string_view p) {
+  return s.substr(0, p.size()) == p;
+}
+
+// `rest` is what follows "http://". A user part ("name@") could hide the real host, so any "@"
+// counts as not this machine.
+bool isLoopback(std::string_view rest) {
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos) return false;
+  std::size_t hostEnd = authority.find(':');
+  if (startsWith(authority, "[")) {
+    const std::size_t close = authority.find(']');
+    hostEnd = close == std::string_view::npos ? authority.size() : close + 1;
+  }
+  const std::string_view host = authority.substr(0, hostEnd);
+  const std::string_view port = authority.substr(host.size());
+  if (!port.empty() && port[0] != ':') return false;
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+// Player data and sign-in answers cross this connection, so it must be encrypted; plain http is
+// only good enough for a server on this machine.
+const char* addressProblem(const std::string& url) {
+  std::string lower;
+  for (const char c : url) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  if (startsWith(lower, "https://")) {
+    if (lower.size() == 8) return "names no host";
+  } else if (startsWith(lower, "http://")) {
+    if (!isLoopback(std::string_view(lower).substr(7))) {
+      return "must be https:// (plain http:// only for this machine)";
+    }
+  } else {
+    return "must start with https://";
+  }
+  for (const char c : url) {
+    if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F) {
+      return "holds a space, a control character or a non-ASCII character";
+    }
+  }
+  if (url.back() != '/') return "must end with \"/\" (file names are appended to it)";
+  return nullptr;
+}
+
+std::string where(std::string_view sourceName, const toml::source_region& region) {
+  std::ostringstream out;
+  out << sourceName;
+  if (region.begin.line > 0) out << ":" << region.begin.line;
+  return out.str();
+}
+
+void problem(DeploymentSettingsLoad& load, std::string text) {
+  eng::logError("settings: " + text);
+  load.problems.push_back(std::move(text));
+}
+
+}  // namespace
+
+DeploymentSettingsLoad parseDeploymentSettings(std::string_view text, std::string_view sourceName) {
+  DeploymentSettingsLoad load;
+  toml::table table;
+  try {
+    table = toml::parse(text, sourceName);
+  } catch (const toml::parse_error& e) {
+    std::ostringstream msg;
+    msg << where(sourceName, e.source()) << ": not valid TOML (" << e.description()
+        << "); using the default settings";
+    problem(load, msg.str());
+    return load;
+  }
+
+  for (const StringKey& key : STRING_KEYS) {
+    const toml::node_view<toml::node> node = table.at_path(key.path);
+    if (!node) continue;
+    const auto* value = node.as_string();
+    if (!value) {
+      problem(load, where(sourceName, node.node()->source()) + ": \"" + key.path +
+                        "\" must be a text; keeping \"" + load.settings.*key.field + "\"");
+      continue;
+    }
+    const std::string& s = value->get();
+    if (key.serverAddress) {
+      if (const char* why = addressProblem(s)) {
+        problem(load, where(sourceName, value->source()) + ": \"" + key.path + "\" " + why +
+                          "; keeping \"" + load.settings.*key.field + "\"");
+        continue;
+      }
+    }
+    if (std::string_view(key.path) == "platform" && s != "android" && s != "desktop") {
+      problem(load, where(sourceName, value->source()) +
+                        ": \"platform\" must be \"android\" or \"desktop\"; keeping \"" +
+                        load.settings.platform + "\"");
+      continue;
+    }
+    load.settings.*key.field = s;
+  }
+  return load;
+}
+
+DeploymentSettingsLoad loadDeploymentSettings(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) {
+    eng::logInfo("settings: no file " + file.string() + "; using the default settings");
+    return {};
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  if (in.is_open() && std::filesystem::is_regular_file(file, ec)) text << in.rdbuf();
+  if (!in.is_open() || !std::filesystem::is_regular_file(file, ec) || in.bad()) {
+    DeploymentSettingsLoad load;
+    problem(load, file.string() + ": could not be read; using the default settings");
+    return load;
+  }
+  return parseDeploymentSettings(text.str(), file.string());
+}

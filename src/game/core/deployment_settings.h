@@ -1,0 +1,38 @@
+// Deployment settings: where the game's server lives, the advertising ids, the Google sign-in
+// client id and which platform the player presents itself as. Read from a TOML file at start;
+// every value has a safe default so a missing or broken file still gives a playable game.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DeploymentSettings {
+  // The local reference server.
+  std::string urlServer = "https://127.0.0.1:8443/android/kesh/";
+  std::string urlServerImages = "https://127.0.0.1:8443/images/users/kesh/";
+  // Placeholders that name no advertising network: the desktop house ads accept any id.
+  std::string adAPPId = "nimbra-house-app";
+  std::string adBannerId = "nimbra-house-banner";
+  std::string adFullId = "nimbra-house-interstitial";
+  std::string adRewardId = "nimbra-house-rewarded";
+  std::string googleClientId;
+  // "android" runs the phone paths (the desktop player stands in for the phone); "desktop" the
+  // others.
+  std::string platform = "android";
+};
+
+struct DeploymentSettingsLoad {
+  DeploymentSettings settings;
+  // One line per problem, each naming the file (and the line when known). Every problem has
+  // already been written to the log as an error; the affected values keep their defaults.
+  std::vector<std::string> problems;
+};
+
+// Reads TOML text; `sourceName` names it in messages. Unknown keys are left for other readers of
+// the same file.
+DeploymentSettingsLoad parseDeploymentSettings(std::string_view text, std::string_view sourceName);
+
+// Reads the file; a missing file is no problem (defaults, with an info line).
+DeploymentSettingsLoad loadDeploymentSettings(const std::filesystem::path& file);
