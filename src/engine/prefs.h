@@ -39,6 +39,8 @@ class Prefs {
   std::string getString(const std::string& key, const std::string& defaultValue = "") const;
 
   bool hasKey(const std::string& key) const;
+  // Like the setters, these return false (and log) only when the store refuses the write; deleting
+  // a key that is not there succeeds.
   bool deleteKey(const std::string& key);
   bool deleteAll();
 

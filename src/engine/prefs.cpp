@@ -1,0 +1,444 @@
+#include "engine/prefs.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* STORE_FILE_NAME = "prefs.sqlite";
+constexpr const char* DAMAGED_INFIX = ".damaged-";
+// Side files SQLite keeps next to a database (the WAL and its index, or a rollback journal); they
+// belong to whichever main file they sit beside, so they travel with it when it is moved aside.
+constexpr const char* SIDE_SUFFIXES[] = {"-wal", "-shm", "-journal"};
+// Another copy of the game may hold the store for a moment; wait for it rather than failing.
+constexpr int BUSY_TIMEOUT_MS = 5000;
+
+// The value column has no declared type on purpose: without an affinity SQLite keeps each value
+// in the storage class it was written with, so the text "123" stays text and 3.0 stays a real.
+constexpr const char* CREATE_TABLE_SQL =
+    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+
+std::atomic<Prefs*> currentPrefs{nullptr};
+
+// Why an open attempt failed: a file that is not a usable store gets moved aside; anything else
+// (locked, out of disk, no permission) must leave the file alone.
+enum class OpenFailure { None, Damaged, Fatal };
+
+struct OpenError {
+  OpenFailure kind = OpenFailure::None;
+  std::string reason;
+};
+
+bool isDamageCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+std::string describe(sqlite3* db, int rc) {
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR && sqlite3_system_errno(db)) {
+    text += " (";
+    text += std::strerror(sqlite3_system_errno(db));
+    text += ")";
+  }
+  return text;
+}
+
+// Runs one statement that yields at most one text column of interest (pragmas, DDL).
+int runSql(sqlite3* db, const char* sql, std::string* firstValue = nullptr) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  bool first = true;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (first && firstValue) {
+      const auto* text = sqlite3_column_text(stmt, 0);
+      *firstValue = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    first = false;
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Resets a cached statement however the call using it ends.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~StatementUse() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+std::string unixSeconds() {
+  return std::to_string(static_cast<long long>(std::time(nullptr)));
+}
+
+// True for a missing or empty file too: SQLite makes those into a new store.
+bool startsLikeDatabase(const fs::path& file) {
+  static constexpr char MAGIC[] = "SQLite format 3";  // with its NUL: 16 bytes
+  std::ifstream in(file, std::ios::binary);
+  char head[sizeof MAGIC] = {};
+  in.read(head, sizeof head);
+  const auto got = static_cast<std::size_t>(in.gcount());
+  return std::memcmp(head, MAGIC, got) == 0;
+}
+
+fs::path withSuffix(const fs::path& p, const std::string& suffix) {
+  return fs::path(p.native() + suffix);
+}
+
+}  // namespace
+
+struct Prefs::Impl {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* get = nullptr;
+  sqlite3_stmt* set = nullptr;
+  sqlite3_stmt* has = nullptr;
+  sqlite3_stmt* del = nullptr;
+  sqlite3_stmt* delAll = nullptr;
+  sqlite3_stmt* list = nullptr;
+
+  ~Impl() { close(); }
+
+  void close() {
+    for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &list}) {
+      sqlite3_finalize(*s);
+      *s = nullptr;
+    }
+    if (db) sqlite3_close_v2(db);
+    db = nullptr;
+  }
+
+  OpenError fail(OpenFailure kind, std::string reason) {
+    close();
+    return {kind, std::move(reason)};
+  }
+
+  OpenError failWith(int rc, const std::string& what) {
+    std::string reason = what + ": " + describe(db, rc);
+    return fail(isDamageCode(rc) ? OpenFailure::Damaged : OpenFailure::Fatal, std::move(reason));
+  }
+
+  // Opens `target` (a file path or ":memory:") and makes sure it is a store we can use.
+  OpenError open(const std::string& target, bool onDisk) {
+    // SQLite would start using the side files of a file that is not a database at all before
+    // noticing; such a file is recognised by its first bytes and left untouched.
+    if (onDisk && !startsLikeDatabase(target))
+      return fail(OpenFailure::Damaged, "file is not a database");
+    int rc =
+        sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return failWith(rc, "cannot open");
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+    // The file comes from disk, so whatever schema it carries must not be able to run code.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    // Until the file has passed the checks, closing must not fold its WAL into it: a file we end
+    // up moving aside stays exactly as we found it.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // The full check rather than quick_check: it also catches rows out of key order, which would
+    // make look-ups miss keys that are there, and on a store this small it costs next to nothing.
+    std::string check;
+    rc = runSql(db, "PRAGMA integrity_check", &check);
+    if (rc != SQLITE_OK) return failWith(rc, "cannot check the file");
+    if (check != "ok") return fail(OpenFailure::Damaged, "integrity check failed: " + check);
+
+    // Judge the schema before changing anything, so a file that turns out not to be ours is
+    // moved aside untouched.
+    bool needsTable = false;
+    OpenError schema = checkSchema(needsTable);
+    if (schema.kind != OpenFailure::None) return schema;
+
+    if (onDisk) {
+      std::string mode;
+      rc = runSql(db, "PRAGMA journal_mode=WAL", &mode);
+      if (rc != SQLITE_OK) return failWith(rc, "cannot switch to WAL");
+      if (mode != "wal") logWarning("Preferences store runs in journal mode " + mode + ", not WAL");
+      rc = runSql(db, "PRAGMA synchronous=FULL");
+      if (rc != SQLITE_OK) return failWith(rc, "cannot set synchronous=FULL");
+    }
+    if (needsTable) {
+      rc = runSql(db, CREATE_TABLE_SQL);
+      if (rc != SQLITE_OK) return failWith(rc, "cannot create the prefs table");
+    }
+
+    OpenError prepared = prepareAll();
+    if (prepared.kind != OpenFailure::None) return prepared;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return {};
+  }
+
+  // Accepts our own table, or no tables at all (then `needsTable` is set).
+  OpenError checkSchema(bool& needsTable) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs')", -1,
+                                &stmt, nullptr);
+    if (rc != SQLITE_OK) return failWith(rc, "cannot read the schema");
+    int columns = 0;
+    bool keyOk = false;
+    bool valueOk = false;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      ++columns;
+      const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+      const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+      const std::string n = name ? name : "";
+      const std::string t = type ? type : "";
+      if (n == "key") keyOk = sqlite3_column_int(stmt, 2) == 1;
+      if (n == "value") valueOk = t.empty() && sqlite3_column_int(stmt, 2) == 0;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return failWith(rc, "cannot read the schema");
+    if (columns > 0) {
+      if (columns == 2 && keyOk && valueOk) return {};
+      return fail(OpenFailure::Damaged, "the prefs table has an unexpected layout");
+    }
+
+    // No prefs table: a brand-new file gets one; a database holding other things is not ours.
+    std::string objects;
+    rc = runSql(db, "SELECT count(*) FROM sqlite_schema", &objects);
+    if (rc != SQLITE_OK) return failWith(rc, "cannot read the schema");
+    if (objects != "0") return fail(OpenFailure::Damaged, "the file holds another database");
+    needsTable = true;
+    return {};
+  }
+
+  OpenError prepareAll() {
+    struct Entry {
+      sqlite3_stmt** stmt;
+      const char* sql;
+    };
+    const Entry entries[] = {
+        {&get, "SELECT value FROM prefs WHERE key = ?1"},
+        {&set,
+         "INSERT INTO prefs (key, value) VALUES (?1, ?2) "
+         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+        {&has, "SELECT 1 FROM prefs WHERE key = ?1"},
+        {&del, "DELETE FROM prefs WHERE key = ?1"},
+        {&delAll, "DELETE FROM prefs"},
+        {&list, "SELECT key, value FROM prefs ORDER BY key"},
+    };
+    for (const Entry& e : entries) {
+      int rc = sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr);
+      if (rc != SQLITE_OK) return failWith(rc, "cannot prepare statements");
+    }
+    return {};
+  }
+
+  // Runs a write statement whose parameters are already bound; one statement is one transaction.
+  bool write(sqlite3_stmt* stmt, const char* what, const std::string& key) {
+    StatementUse use(stmt);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) return true;
+    logError(std::string("Preferences: could not ") + what + " \"" + key +
+             "\": " + describe(db, rc));
+    return false;
+  }
+
+  bool bindKey(sqlite3_stmt* stmt, const std::string& key) {
+    return sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+  }
+
+  template <typename Bind>
+  bool setValue(const std::string& key, Bind bindValue) {
+    if (!bindKey(set, key) || bindValue(set) != SQLITE_OK) {
+      logError("Preferences: could not store \"" + key + "\": " + describe(db, SQLITE_ERROR));
+      sqlite3_clear_bindings(set);
+      return false;
+    }
+    return write(set, "store", key);
+  }
+
+  // Calls `read` with the statement positioned on the key's row; false when absent or unreadable.
+  template <typename Read>
+  bool readValue(const std::string& key, Read read) const {
+    StatementUse use(get);
+    if (sqlite3_bind_text(get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
+      return false;
+    const int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW) {
+      read(get);
+      return true;
+    }
+    if (rc != SQLITE_DONE)
+      logError("Preferences: could not read \"" + key + "\": " + describe(db, rc));
+    return false;
+  }
+};
+
+Prefs::Prefs() : impl_(std::make_unique<Impl>()) {
+  OpenError err = impl_->open(":memory:", false);
+  if (err.kind != OpenFailure::None)
+    throw std::runtime_error("Preferences: cannot make an in-memory store: " + err.reason);
+}
+
+Prefs::Prefs(const fs::path& dataDir) : impl_(std::make_unique<Impl>()) {
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec)
+    throw std::runtime_error("Preferences: cannot create the data folder " + dataDir.string() +
+                             ": " + ec.message());
+  path_ = dataDir / STORE_FILE_NAME;
+
+  OpenError err = impl_->open(path_.string(), true);
+  if (err.kind == OpenFailure::Damaged) {
+    const fs::path base = withSuffix(path_, DAMAGED_INFIX + unixSeconds());
+    fs::path aside = base;
+    // Never move one damaged file over another that was set aside earlier in the same second.
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(withSuffix(aside, "-wal"), ec); ++n)
+      aside = withSuffix(base, "-" + std::to_string(n));
+    fs::rename(path_, aside, ec);
+    if (ec)
+      throw std::runtime_error("Preferences: store " + path_.string() + " is unreadable (" +
+                               err.reason + ") and cannot be moved aside to " + aside.string() +
+                               ": " + ec.message());
+    for (const char* side : SIDE_SUFFIXES) {
+      const fs::path from = withSuffix(path_, side);
+      if (!fs::exists(from, ec)) continue;
+      fs::rename(from, withSuffix(aside, side), ec);
+      if (ec)
+        throw std::runtime_error("Preferences: cannot move " + from.string() + " aside to " +
+                                 withSuffix(aside, side).string() + ": " + ec.message());
+    }
+    movedAside_ = aside;
+    logError("Preferences store " + path_.string() + " is unreadable (" + err.reason +
+             "); moved it to " + aside.string() + " and starting with an empty store");
+    err = impl_->open(path_.string(), true);
+  }
+  if (err.kind != OpenFailure::None)
+    throw std::runtime_error("Preferences: cannot open the store " + path_.string() + ": " +
+                             err.reason);
+}
+
+std::unique_ptr<Prefs> Prefs::inMemory() {
+  return std::unique_ptr<Prefs>(new Prefs());
+}
+
+Prefs::~Prefs() = default;
+
+bool Prefs::setInt(const std::string& key, std::int32_t value) {
+  return impl_->setValue(key, [&](sqlite3_stmt* s) {
+    return sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(value));
+  });
+}
+
+bool Prefs::setFloat(const std::string& key, double value) {
+  // SQLite turns NaN into NULL, which the table refuses, so a NaN never replaces a stored value.
+  return impl_->setValue(key, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
+}
+
+bool Prefs::setString(const std::string& key, const std::string& value) {
+  return impl_->setValue(key, [&](sqlite3_stmt* s) {
+    return sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  });
+}
+
+std::int32_t Prefs::getInt(const std::string& key, std::int32_t defaultValue) const {
+  std::int32_t result = defaultValue;
+  impl_->readValue(key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return;
+    const sqlite3_int64 v = sqlite3_column_int64(s, 0);
+    if (v >= std::numeric_limits<std::int32_t>::min() &&
+        v <= std::numeric_limits<std::int32_t>::max())
+      result = static_cast<std::int32_t>(v);
+  });
+  return result;
+}
+
+double Prefs::getFloat(const std::string& key, double defaultValue) const {
+  double result = defaultValue;
+  impl_->readValue(key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) result = sqlite3_column_double(s, 0);
+  });
+  return result;
+}
+
+std::string Prefs::getString(const std::string& key, const std::string& defaultValue) const {
+  std::string result = defaultValue;
+  impl_->readValue(key, [&](sqlite3_stmt* s) {
+    if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    result.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+  });
+  return result;
+}
+
+bool Prefs::hasKey(const std::string& key) const {
+  StatementUse use(impl_->has);
+  if (!impl_->bindKey(impl_->has, key)) return false;
+  const int rc = sqlite3_step(impl_->has);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+    logError("Preferences: could not look up \"" + key + "\": " + describe(impl_->db, rc));
+  return rc == SQLITE_ROW;
+}
+
+bool Prefs::deleteKey(const std::string& key) {
+  if (!impl_->bindKey(impl_->del, key)) return false;
+  return impl_->write(impl_->del, "delete", key);
+}
+
+bool Prefs::deleteAll() {
+  return impl_->write(impl_->delAll, "delete", "every key");
+}
+
+Prefs* Prefs::current() {
+  return currentPrefs.load();
+}
+
+void Prefs::setCurrent(Prefs* prefs) {
+  currentPrefs.store(prefs);
+}
+
+std::map<std::string, PrefValue> Prefs::all() const {
+  std::map<std::string, PrefValue> result;
+  StatementUse use(impl_->list);
+  sqlite3_stmt* s = impl_->list;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    std::string key(k ? k : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 0)));
+    switch (sqlite3_column_type(s, 1)) {
+      case SQLITE_INTEGER:
+        result.emplace(std::move(key), sqlite3_column_int64(s, 1));
+        break;
+      case SQLITE_FLOAT:
+        result.emplace(std::move(key), sqlite3_column_double(s, 1));
+        break;
+      case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+        result.emplace(
+            std::move(key),
+            std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 1))));
+        break;
+      }
+      default:
+        break;  // blobs are never written by the game
+    }
+  }
+  if (rc != SQLITE_DONE)
+    logError("Preferences: could not list the store: " + describe(impl_->db, rc));
+  return result;
+}
+
+}  // namespace eng
