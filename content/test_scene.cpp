@@ -1,0 +1,104 @@
+// The engine test scene: just enough moving parts to see the engine and the script driver work.
+//   Player       follows finger 0 at a fixed step a frame
+//   Spinner      turns 45 degrees every half second of game time (stops when the game pauses)
+//   Blinker      shown / hidden every second of real time (goes on during a pause)
+//   HiddenThing  hidden from the start
+//   EngineTest   owns the blinking and logs the back key
+#include "content/scenes.h"
+#include "engine/behaviour.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+
+namespace content {
+namespace {
+
+class SteerToTouch final : public eng::Behaviour {
+  NIMBRA_COMPONENT(SteerToTouch)
+ public:
+  static constexpr float STEP = 0.1f;  // world units a frame
+
+  void update() override {
+    eng::World& w = world();
+    for (const eng::Touch& t : w.input().touches()) {
+      if (t.fingerId != 0) continue;
+      eng::Vec2 target = w.camera().screenToWorld(t.position);
+      eng::Vec3 pos = transform().position();
+      eng::Vec2 toTarget = target - pos.xy();
+      float distance = toTarget.length();
+      eng::Vec2 move = distance <= STEP ? toTarget : toTarget.normalized() * STEP;
+      transform().setPosition({pos.x + move.x, pos.y + move.y, pos.z});
+    }
+  }
+};
+
+class Spin final : public eng::Behaviour {
+  NIMBRA_COMPONENT(Spin)
+ public:
+  static constexpr float DEGREES = 45.0f;
+  static constexpr double EVERY_SECONDS = 0.5;
+
+  // A behaviour switched off and on again keeps its routine; only a fresh activation needs one.
+  void onEnable() override {
+    if (!isRunning(turning_)) turning_ = startRoutine(turn());
+  }
+
+ private:
+  eng::RoutineHandle turning_;
+  eng::Routine turn() {
+    while (true) {
+      co_await eng::waitSeconds(EVERY_SECONDS);
+      transform().rotateZ(DEGREES);
+    }
+  }
+};
+
+// The blinking lives here, not on the Blinker: hiding an object ends its own routines.
+class EngineTestController final : public eng::Behaviour {
+  NIMBRA_COMPONENT(EngineTestController)
+ public:
+  static constexpr double BLINK_SECONDS = 1.0;
+
+  eng::Ref<eng::Object> blinker;
+
+  void onEnable() override {
+    if (!isRunning(blinking_)) blinking_ = startRoutine(blink());
+  }
+
+  void update() override {
+    if (world().input().backKeyDown()) eng::logInfo("EngineTest: back key pressed");
+  }
+
+ private:
+  eng::RoutineHandle blinking_;
+
+  eng::Routine blink() {
+    while (true) {
+      co_await eng::waitRealSeconds(BLINK_SECONDS);
+      if (blinker) blinker->setActive(!blinker->activeSelf());
+    }
+  }
+};
+
+}  // namespace
+
+void buildEngineTestScene(eng::Scene& scene) {
+  eng::Object& player = scene.createObject("Player");
+  player.addComponent<SteerToTouch>();
+
+  eng::Object& spinner = scene.createObject("Spinner");
+  spinner.transform().setLocalPosition({0, 2, 0});
+  spinner.addComponent<Spin>();
+
+  eng::Object& blinker = scene.createObject("Blinker");
+  blinker.transform().setLocalPosition({0, -2, 0});
+
+  eng::Object& hidden = scene.createObject("HiddenThing");
+  hidden.transform().setLocalPosition({1, 1, 0});
+  hidden.setActive(false);
+
+  eng::Object& controller = scene.createObject("EngineTest");
+  controller.addComponent<EngineTestController>().blinker = &blinker;
+}
+
+}  // namespace content

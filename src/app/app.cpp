@@ -1,0 +1,216 @@
+#include "app/app.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <system_error>
+#include <tuple>
+
+#include <CLI/CLI.hpp>
+
+#include "app/driver.h"
+#include "content/scenes.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace app {
+namespace {
+
+// How many frames the first scene may take to arrive before start-up gives up on it.
+constexpr int FIRST_SCENE_FRAMES = 10;
+
+std::filesystem::path ensureDataDir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec)) {
+    if (!std::filesystem::is_directory(dir, ec))
+      throw StartupError("the data folder '" + dir.string() + "' exists but is not a folder");
+    return dir;
+  }
+  std::filesystem::create_directories(dir, ec);
+  if (ec)
+    throw StartupError("cannot create the data folder '" + dir.string() + "': " + ec.message());
+  return dir;
+}
+
+void checkReadableFile(const std::string& what, const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec))
+    throw StartupError("the " + what + " '" + path.string() + "' does not exist");
+  if (std::filesystem::is_directory(path, ec))
+    throw StartupError("the " + what + " '" + path.string() + "' is a folder, not a file");
+  std::ifstream probe(path);
+  if (!probe) throw StartupError("the " + what + " '" + path.string() + "' cannot be read");
+}
+
+std::optional<std::uint64_t> parseWholeNumber(const std::string& s) {
+  std::uint64_t v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::filesystem::path defaultDataDir() {
+  // Only an absolute XDG_DATA_HOME counts; a relative one is to be ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    std::filesystem::path p(xdg);
+    if (p.is_absolute()) return p / "nimbra";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "nimbra";
+  throw StartupError(
+      "cannot tell where to keep the game's data (neither XDG_DATA_HOME nor HOME is set); "
+      "pass --data-dir DIR");
+}
+
+ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
+                           std::ostream& err) {
+  CLI::App cli{"Nimbra: steer a rocket through giant letters."};
+  cli.set_help_flag("-h,--help", "Print this help and exit");
+  Options o;
+  std::string dataDir;
+  std::string settings;
+  std::string seedText;
+  std::string framesText;
+
+  cli.add_flag("--headless", o.headless, "Run without a window (tests, benchmarks, bots)");
+  auto* script = cli.add_option("--script", o.script,
+                                "Commands to play headless, one a line ('-' reads standard input)")
+                     ->type_name("FILE|-");
+  cli.add_option("--data-dir", dataDir,
+                 "Where the preferences are kept (default $XDG_DATA_HOME/nimbra, else "
+                 "~/.local/share/nimbra); created when missing")
+      ->type_name("DIR");
+  cli.add_option("--settings", settings, "Deployment settings file (TOML)")->type_name("FILE");
+  cli.add_option("--seed", seedText, "Seed every random generator (replays, tests)")
+      ->type_name("N");
+  cli.add_option("--frames", framesText, "Headless without a script: run N frames and exit")
+      ->type_name("N")
+      ->excludes(script);
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    int code = cli.exit(e, out, err);
+    return {std::nullopt, code == 0 ? 0 : EXIT_FAILED};
+  }
+
+  // Parsed here rather than by CLI11, which lets "-1" wrap round into a huge unsigned number.
+  for (auto [name, text, target] :
+       {std::tuple{"--seed", &seedText, &o.seed}, std::tuple{"--frames", &framesText, &o.frames}}) {
+    if (text->empty()) continue;
+    *target = parseWholeNumber(*text);
+    if (!*target) {
+      err << "nimbra: " << name << " needs a whole number from 0 up (got '" << *text << "')\n";
+      return {std::nullopt, EXIT_FAILED};
+    }
+  }
+  o.settingsFile = settings;
+  if (o.headless && o.script.empty() && !o.frames) {
+    err << "nimbra: --headless needs something to play: --script FILE (or --script - for "
+           "standard input), or --frames N\n";
+    return {std::nullopt, EXIT_FAILED};
+  }
+  try {
+    o.dataDir = dataDir.empty() ? defaultDataDir() : std::filesystem::path(dataDir);
+  } catch (const StartupError& e) {
+    err << "nimbra: " << e.what() << '\n';
+    return {std::nullopt, EXIT_FAILED};
+  }
+  return {std::move(o), 0};
+}
+
+App::App(Options options) : options_(std::move(options)) {
+  ensureDataDir(options_.dataDir);
+  try {
+    prefs_ = std::make_unique<eng::Prefs>(options_.dataDir);
+  } catch (const std::exception& e) {
+    throw StartupError("cannot open the preferences store in '" + options_.dataDir.string() +
+                       "': " + e.what());
+  }
+  eng::Prefs::setCurrent(prefs_.get());
+  // Before the world exists, so that whatever the scenes draw at creation is seeded too.
+  if (options_.seed) eng::seedAll(*options_.seed);
+  world_ = std::make_unique<eng::World>();
+  content::registerScenes(*world_);
+}
+
+App::~App() {
+  world_.reset();
+  if (eng::Prefs::current() == prefs_.get()) eng::Prefs::setCurrent(nullptr);
+}
+
+std::shared_ptr<eng::AsyncOperation> App::requestFirstScene() {
+  auto op = world_->loadSceneAsync(content::FIRST_SCENE);
+  if (op->failed) throw StartupError("cannot load the first scene: " + op->error);
+  return op;
+}
+
+int runHeadless(App& app, std::istream* script, std::ostream& out, std::ostream& err) {
+  eng::World& world = app.world();
+  world.camera().setScreenSize(HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT);
+  ScriptDriver driver(world, out);
+
+  try {
+    auto op = app.requestFirstScene();
+    for (int i = 0; i < FIRST_SCENE_FRAMES && !op->isDone; ++i)
+      world.step(ScriptDriver::FRAME_SECONDS);
+    if (!op->isDone)
+      throw StartupError("the first scene did not load within " +
+                         std::to_string(FIRST_SCENE_FRAMES) + " frames");
+  } catch (const StartupError& e) {
+    err << "nimbra: " << e.what() << '\n';
+    return EXIT_FAILED;
+  }
+
+  if (script) {
+    driver.run(*script);
+    if (script->bad()) {
+      err << "nimbra: reading the script failed\n";
+      return EXIT_FAILED;
+    }
+    return 0;
+  }
+  const std::uint64_t frames = app.options().frames.value_or(0);
+  for (std::uint64_t i = 0; i < frames; ++i) world.step(ScriptDriver::FRAME_SECONDS);
+  eng::logInfo("headless: ran " + std::to_string(frames) + " frames, ending at frame " +
+               std::to_string(world.time().frameCount));
+  return 0;
+}
+
+int runApp(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  ParsedOptions parsed = parseOptions(argc, argv, out, err);
+  if (!parsed.options) return parsed.exitCode;
+  Options& o = *parsed.options;
+
+  if (!o.headless) {
+    err << "nimbra: the desktop window is not built yet, so there is nothing to show.\n"
+           "Play headless instead: nimbra --headless --script FILE   (--script - reads the "
+           "commands from standard input)\n";
+    return EXIT_NO_WINDOW;
+  }
+
+  std::ifstream file;
+  std::istream* script = nullptr;
+  try {
+    if (o.script == "-") {
+      script = &in;
+    } else if (!o.script.empty()) {
+      checkReadableFile("script", o.script);
+      file.open(o.script);
+      script = &file;
+    }
+    if (!o.settingsFile.empty()) checkReadableFile("settings file", o.settingsFile);
+    App app(std::move(o));
+    return runHeadless(app, script, out, err);
+  } catch (const StartupError& e) {
+    err << "nimbra: " << e.what() << '\n';
+    return EXIT_FAILED;
+  }
+}
+
+}  // namespace app
