@@ -1,5 +1,8 @@
 #include "app/app.h"
 
+#include "game/core/deployment_settings.h"
+#include "game/core/unit_class.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -132,6 +135,10 @@ App::App(Options options) : options_(std::move(options)) {
                        "': " + e.what());
   }
   eng::Prefs::setCurrent(prefs_.get());
+  // Deployment settings are fixed for the whole run; a broken file leaves the safe defaults
+  // (its problems are already in the log).
+  if (!options_.settingsFile.empty())
+    UnitClass::applySettings(loadDeploymentSettings(options_.settingsFile).settings);
   // Before the world exists, so that whatever the scenes draw at creation is seeded too.
   if (options_.seed) eng::seedAll(*options_.seed);
   world_ = std::make_unique<eng::World>();
