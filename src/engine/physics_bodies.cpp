@@ -24,7 +24,7 @@ b2BodyType toB2(BodyType2D t) {
   return b2_dynamicBody;
 }
 
-// Unity-style floor on mass so that a zero never reaches the solver.
+// A floor on mass so that a zero never reaches the solver.
 constexpr float MIN_MASS = 1e-4f;
 
 }  // namespace
