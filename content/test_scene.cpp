@@ -4,9 +4,11 @@
 //   Blinker      shown / hidden every second of real time (goes on during a pause)
 //   HiddenThing  hidden from the start
 //   EngineTest   owns the blinking and logs the back key
+//   Ball         a bouncy ball that falls onto the Floor; it counts its landings in `bounces`
 #include "content/scenes.h"
 #include "engine/behaviour.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 
@@ -80,6 +82,17 @@ class EngineTestController final : public eng::Behaviour {
   }
 };
 
+// Counts solid contacts, so a script can see physics and contact dispatch at work.
+class BounceCounter final : public eng::Behaviour {
+  NIMBRA_COMPONENT(BounceCounter)
+ public:
+  int bounces = 0;
+  void onCollisionEnter2D(const eng::Collision2D&) override {
+    ++bounces;
+    eng::logDebug("EngineTest: ball landed " + std::to_string(bounces) + " times");
+  }
+};
+
 }  // namespace
 
 void buildEngineTestScene(eng::Scene& scene) {
@@ -96,6 +109,18 @@ void buildEngineTestScene(eng::Scene& scene) {
   eng::Object& hidden = scene.createObject("HiddenThing");
   hidden.transform().setLocalPosition({1, 1, 0});
   hidden.setActive(false);
+
+  eng::Object& floor = scene.createObject("Floor");
+  floor.transform().setLocalPosition({0, -4.5f, 0});
+  floor.addComponent<eng::BoxCollider2D>().setSize({5.6f, 0.5f});
+
+  eng::Object& ball = scene.createObject("Ball");
+  ball.transform().setLocalPosition({-1.5f, 3, 0});
+  ball.addComponent<eng::Rigidbody2D>();
+  auto& shape = ball.addComponent<eng::CircleCollider2D>();
+  shape.setRadius(0.3f);
+  shape.setBounciness(0.7f);
+  ball.addComponent<BounceCounter>();
 
   eng::Object& controller = scene.createObject("EngineTest");
   controller.addComponent<EngineTestController>().blinker = &blinker;
