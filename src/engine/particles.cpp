@@ -30,46 +30,21 @@ float MinMax::pick(Rng& r) const {
   return min + (max - min) * unit(r);
 }
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : Component(o),
-      duration(o.duration),
-      looping(o.looping),
-      playOnAwake(o.playOnAwake),
-      startLifetime(o.startLifetime),
-      startSpeed(o.startSpeed),
-      startSize(o.startSize),
-      startRotation(o.startRotation),
-      angularVelocity(o.angularVelocity),
-      startColor(o.startColor),
-      gravityModifier(o.gravityModifier),
-      simulationSpace(o.simulationSpace),
-      maxParticles(o.maxParticles),
-      useUnscaledTime(o.useUnscaledTime),
-      rateOverTime(o.rateOverTime),
-      bursts(o.bursts),
-      shape(o.shape),
-      radius(o.radius),
-      angle(o.angle),
-      colorOverLifetime(o.colorOverLifetime),
-      sizeOverLifetime(o.sizeOverLifetime),
-      texturePath(o.texturePath),
-      sortingOrder(o.sortingOrder) {}
-
 void ParticleSystem::play() {
-  if (playing_ && emitting_) return;
-  playing_ = true;
-  emitting_ = true;
-  time_ = 0;
-  rateCarry_ = 0;
+  if (run_.playing && run_.emitting) return;
+  run_.playing = true;
+  run_.emitting = true;
+  run_.time = 0;
+  run_.rateCarry = 0;
 }
 
 void ParticleSystem::stop() {
-  playing_ = false;
-  emitting_ = false;
+  run_.playing = false;
+  run_.emitting = false;
 }
 
 void ParticleSystem::clear() {
-  particles_.clear();
+  run_.particles.clear();
 }
 
 void ParticleSystem::emit(int count) {
@@ -128,11 +103,11 @@ void ParticleSystem::emitOne() {
     p.velocity = dir * speed;
   }
   refresh(p);
-  particles_.push_back(p);
+  run_.particles.push_back(p);
 }
 
 void ParticleSystem::emitMany(int n) {
-  int room = std::max(maxParticles, 0) - static_cast<int>(particles_.size());
+  int room = std::max(maxParticles, 0) - static_cast<int>(run_.particles.size());
   n = std::min(n, room);
   for (int i = 0; i < n; ++i) emitOne();
 }
@@ -145,46 +120,46 @@ void ParticleSystem::step(double dt) {
   Vec3 gravity{0, -GRAVITY * gravityModifier, 0};
   if (simulationSpace == SimulationSpace::Local && gravityModifier != 0)
     gravity = transform().rotation().inverse().rotate(gravity);
-  for (auto& p : particles_) {
+  for (auto& p : run_.particles) {
     p.age += fdt;
     p.velocity += gravity * fdt;
     p.position += p.velocity * fdt;
     p.rotation += p.angularVelocity * fdt;
   }
-  particles_.erase(
-      std::remove_if(particles_.begin(), particles_.end(),
+  run_.particles.erase(
+      std::remove_if(run_.particles.begin(), run_.particles.end(),
                      [](const Particle& p) { return p.age >= p.lifetime - LIFE_SLACK; }),
-      particles_.end());
-  for (auto& p : particles_) refresh(p);
+      run_.particles.end());
+  for (auto& p : run_.particles) refresh(p);
 
   // Emission, cycle by cycle: a long step may cross the end of a cycle and fire its bursts again.
   const double cycle = std::max(static_cast<double>(duration), MIN_DURATION);
   double left = dt;
-  while (emitting_ && left > 1e-12) {
-    if (time_ >= cycle - 1e-9) {
+  while (run_.emitting && left > 1e-12) {
+    if (run_.time >= cycle - 1e-9) {
       if (!looping) {
-        emitting_ = false;
+        run_.emitting = false;
         break;
       }
-      time_ = 0;
+      run_.time = 0;
     }
-    double span = std::min(left, cycle - time_);
-    double from = time_, to = time_ + span;
+    double span = std::min(left, cycle - run_.time);
+    double from = run_.time, to = run_.time + span;
     for (auto& b : bursts)
       if (b.time >= from && b.time < to) emitMany(b.count);
-    rateCarry_ += static_cast<double>(std::max(rateOverTime, 0.0f)) * span;
+    run_.rateCarry += static_cast<double>(std::max(rateOverTime, 0.0f)) * span;
     // A hair of slack so sixty steps of 1/60 s at ten a second give ten, not nine.
-    int n = static_cast<int>(std::floor(rateCarry_ + 1e-6));
+    int n = static_cast<int>(std::floor(run_.rateCarry + 1e-6));
     if (n > 0) {
-      rateCarry_ -= n;
+      run_.rateCarry -= n;
       emitMany(n);
     }
-    time_ = to;
+    run_.time = to;
     left -= span;
   }
-  if (emitting_ && !looping && time_ >= cycle - 1e-9) emitting_ = false;
+  if (run_.emitting && !looping && run_.time >= cycle - 1e-9) run_.emitting = false;
   // A finished one-off cycle stops playing once its last particle is gone.
-  if (playing_ && !emitting_ && particles_.empty()) playing_ = false;
+  if (run_.playing && !run_.emitting && run_.particles.empty()) run_.playing = false;
 }
 
 Vec3 ParticleSystem::worldPosition(const Particle& p) const {
@@ -194,8 +169,8 @@ Vec3 ParticleSystem::worldPosition(const Particle& p) const {
 
 std::vector<ParticleView> ParticleSystem::views() const {
   std::vector<ParticleView> out;
-  out.reserve(particles_.size());
-  for (auto& p : particles_) out.push_back({worldPosition(p), p.size, p.rotation, p.color});
+  out.reserve(run_.particles.size());
+  for (auto& p : run_.particles) out.push_back({worldPosition(p), p.size, p.rotation, p.color});
   return out;
 }
 

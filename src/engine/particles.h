@@ -66,9 +66,8 @@ struct ParticleView {
 class ParticleSystem final : public Component {
   NIMBRA_COMPONENT(ParticleSystem)
  public:
+  // A copy has the same set-up and no particles (see Running).
   ParticleSystem() = default;
-  // A copy has the same set-up and no particles.
-  ParticleSystem(const ParticleSystem& o);
 
   // --- main ---
   float duration = 5;  // seconds of one emission cycle
@@ -115,13 +114,13 @@ class ParticleSystem final : public Component {
   // Moves everything on by dt seconds now, whatever the time scale (a paused game's effects).
   void simulate(double dt);
 
-  bool isPlaying() const { return playing_; }
+  bool isPlaying() const { return run_.playing; }
   // Playing, or particles still out there.
-  bool isAlive() const { return playing_ || !particles_.empty(); }
-  int particleCount() const { return static_cast<int>(particles_.size()); }
+  bool isAlive() const { return run_.playing || !run_.particles.empty(); }
+  int particleCount() const { return static_cast<int>(run_.particles.size()); }
   // Seconds into the current cycle.
-  double time() const { return time_; }
-  const std::vector<Particle>& particles() const { return particles_; }
+  double time() const { return run_.time; }
+  const std::vector<Particle>& particles() const { return run_.particles; }
   Vec3 worldPosition(const Particle& p) const;
   std::vector<ParticleView> views() const;
 
@@ -140,11 +139,19 @@ class ParticleSystem final : public Component {
   void emitMany(int n);
   void refresh(Particle& p) const;
 
-  std::vector<Particle> particles_;
-  bool playing_ = false;
-  bool emitting_ = false;
-  double time_ = 0;
-  double rateCarry_ = 0;
+  // What is going on right now; copies of the component start without it, so every setting
+  // above is copied by the default copy and nothing running is.
+  struct Running {
+    std::vector<Particle> particles;
+    bool playing = false;
+    bool emitting = false;
+    double time = 0;
+    double rateCarry = 0;
+    Running() = default;
+    Running(const Running&) {}
+    Running& operator=(const Running&) { return *this; }
+  };
+  Running run_;
 };
 
 }  // namespace eng

@@ -134,6 +134,10 @@ TEST_F(ParticleEmission, PlayOnAwakeAndHiding) {
   EXPECT_TRUE(ps.isPlaying());
   steps(30);
   EXPECT_EQ(ps.particleCount(), 5);
+  ps.startSize = {0.2f, 0.3f};
+  auto* copy = world.instantiate(o).getComponent<ParticleSystem>();
+  EXPECT_EQ(copy->particleCount(), 0) << "a copy takes the set-up, not the particles";
+  EXPECT_EQ(copy->startSize.max, 0.3f);
   o.setActive(false);
   EXPECT_FALSE(ps.isAlive()) << "hiding stops and clears";
 
