@@ -15,6 +15,7 @@
 
 #include "app/driver.h"
 #include "content/scenes.h"
+#include "engine/audio_mixer.h"
 #include "engine/log.h"
 #include "engine/random.h"
 
@@ -141,12 +142,18 @@ App::App(Options options) : options_(std::move(options)) {
     UnitClass::applySettings(loadDeploymentSettings(options_.settingsFile).settings);
   // Before the world exists, so that whatever the scenes draw at creation is seeded too.
   if (options_.seed) eng::seedAll(*options_.seed);
+  // Headless runs keep time with a simulated mixer: same clocks, no device, same answers on CI.
+  mixer_ = eng::createAudioMixer(options_.headless ? eng::AudioBackend::Simulated
+                                                   : eng::AudioBackend::Auto);
+  eng::AudioMixer::setCurrent(mixer_);
   world_ = std::make_unique<eng::World>();
   content::registerScenes(*world_);
 }
 
 App::~App() {
   world_.reset();
+  if (eng::AudioMixer::currentShared() == mixer_) eng::AudioMixer::setCurrent(nullptr);
+  mixer_.reset();
   if (eng::Prefs::current() == prefs_.get()) eng::Prefs::setCurrent(nullptr);
 }
 

@@ -14,6 +14,10 @@
 #include "engine/scene.h"
 #include "engine/world.h"
 
+namespace eng {
+class AudioMixer;
+}
+
 namespace app {
 
 // What the command line asked for.
@@ -75,6 +79,7 @@ class App {
  private:
   Options options_;
   std::unique_ptr<eng::Prefs> prefs_;
+  std::shared_ptr<eng::AudioMixer> mixer_;
   std::unique_ptr<eng::World> world_;
 };
 
