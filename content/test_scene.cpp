@@ -4,6 +4,8 @@
 //   Blinker      shown / hidden every second of real time (goes on during a pause)
 //   HiddenThing  hidden from the start
 //   EngineTest   owns the blinking and logs the back key
+//   TestCanvas   a button (TestButton, counting its clicks in TestButtonLabel) and an input
+//                field (TestField) that upper-cases letters and refuses everything else
 //   Ball         a bouncy ball that falls onto the Floor; it counts its landings in `bounces`
 #include "content/scenes.h"
 #include "engine/behaviour.h"
@@ -11,6 +13,7 @@
 #include "engine/physics.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "engine/ui/ui.h"
 
 namespace content {
 namespace {
@@ -93,6 +96,50 @@ class BounceCounter final : public eng::Behaviour {
   }
 };
 
+void buildTestCanvas(eng::Scene& scene) {
+  using namespace eng::ui;
+  scene.createObject("EventSystem").addComponent<EventSystem>();
+  eng::Object& canvas = scene.createObject("TestCanvas");
+  canvas.addComponent<RectTransform>();
+  canvas.addComponent<Canvas>();
+
+  eng::Object& button = scene.createObject("TestButton", &canvas);
+  auto& br = button.addComponent<RectTransform>();
+  br.anchoredPosition = {0, -600};
+  br.sizeDelta = {480, 160};
+  button.addComponent<Image>().color = {1.0f, 0.75f, 0.2f, 1};
+  eng::Object& label = scene.createObject("TestButtonLabel", &button);
+  label.addComponent<RectTransform>().stretch();
+  auto& text = label.addComponent<Text>();
+  text.text = "Clicks: 0";
+  text.fontSize = 56;
+  text.color = {0.1f, 0.1f, 0.2f, 1};
+  auto& clicks = button.addComponent<Button>();
+  eng::Ref<Text> labelRef(&text);
+  auto count = std::make_shared<int>(0);
+  clicks.onClick.addListener([labelRef, count] {
+    if (labelRef) labelRef->text = "Clicks: " + std::to_string(++*count);
+  });
+
+  eng::Object& field = scene.createObject("TestField", &canvas);
+  auto& fr = field.addComponent<RectTransform>();
+  fr.anchoredPosition = {0, -800};
+  fr.sizeDelta = {640, 140};
+  field.addComponent<Image>().color = {0.95f, 0.95f, 1.0f, 1};
+  eng::Object& fieldText = scene.createObject("TestFieldText", &field);
+  fieldText.addComponent<RectTransform>().stretch(20, 0, 20, 0);
+  auto& ft = fieldText.addComponent<Text>();
+  ft.fontSize = 56;
+  ft.color = {0.1f, 0.1f, 0.2f, 1};
+  auto& input = field.addComponent<InputField>();
+  input.textComponent = &ft;
+  input.characterLimit = 12;
+  input.onValidateInput = [](const std::string&, int, char32_t c) -> char32_t {
+    if (c >= U'a' && c <= U'z') return c - U'a' + U'A';
+    return (c >= U'A' && c <= U'Z') ? c : 0;
+  };
+}
+
 }  // namespace
 
 void buildEngineTestScene(eng::Scene& scene) {
@@ -121,6 +168,8 @@ void buildEngineTestScene(eng::Scene& scene) {
   shape.setRadius(0.3f);
   shape.setBounciness(0.7f);
   ball.addComponent<BounceCounter>();
+
+  buildTestCanvas(scene);
 
   eng::Object& controller = scene.createObject("EngineTest");
   controller.addComponent<EngineTestController>().blinker = &blinker;

@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "app/driver.h"
+#include "app/engine_hooks.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
 #include "engine/log.h"
@@ -167,6 +168,7 @@ int runHeadless(App& app, std::istream* script, std::ostream& out, std::ostream&
   eng::World& world = app.world();
   world.camera().setScreenSize(HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT);
   ScriptDriver driver(world, out);
+  installEngineHooks(driver, world);
 
   try {
     auto op = app.requestFirstScene();

@@ -462,6 +462,22 @@ TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
   EXPECT_TRUE(std::filesystem::is_directory(data));
 }
 
+TEST(NimbraProgram, ClicksAndTypesThroughTheUserInterface) {
+  TempDir work;
+  ProgramRun r = runProgram("--headless --script - --data-dir '" + (work.path / "d").string() + "'",
+                            "click TestButton\nclick TestButton\nstep 1\nget TestButtonLabel\n"
+                            "click TestField\nstep 1\ntype ab1c!\nstep 1\nget TestField\n"
+                            "click HiddenThing\nquit\n",
+                            work.path);
+  ASSERT_EQ(r.lines.size(), 11u) << readFile(work.path / "stderr.txt");
+  EXPECT_EQ(Json::parse(r.lines[0])["ok"], true);
+  EXPECT_EQ(Json::parse(r.lines[3])["text"], "Clicks: 2");
+  EXPECT_EQ(Json::parse(r.lines[8])["text"], "ABC") << "upper-cased, others refused";
+  Json hidden = Json::parse(r.lines[9]);
+  EXPECT_EQ(hidden["ok"], false);
+  EXPECT_THAT(hidden["error"].get<std::string>(), HasSubstr("hidden"));
+}
+
 TEST(NimbraProgram, ExitCodesAndMessages) {
   TempDir work;
   std::string data = " --data-dir '" + (work.path / "data").string() + "'";
