@@ -143,7 +143,9 @@ LetterShape buildEndlessShape(char letter, const BuildOptions& options) {
   LetterShape shape;
   shape.glyph = static_cast<char32_t>(letter);
   shape.scale = ENDLESS_SHAPE_SCALE;
-  splitOuterAndHoles(strokePolylines(d.strokes, ENDLESS_HALF_WIDTH), shape.outers, shape.holes);
+  splitOuterAndHoles(cleaned(strokePolylines(d.strokes, ENDLESS_HALF_WIDTH),
+                             WALL_POINT_SPACING / ENDLESS_SHAPE_SCALE),
+                     shape.outers, shape.holes);
   finishShape(shape, options);
   return shape;
 }

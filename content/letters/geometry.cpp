@@ -142,6 +142,14 @@ Paths strokePolylines(const Paths& polylines, double halfWidth) {
   return unite(fromClipper(result));
 }
 
+Paths cleaned(const Paths& region, double spacing) {
+  cl::Paths paths = toClipper(region);
+  cl::CleanPolygons(paths, spacing * CLIPPER_SCALE);
+  Paths out = fromClipper(paths);
+  std::erase_if(out, [&](const Path& p) { return std::abs(signedArea(p)) < spacing * spacing; });
+  return out;
+}
+
 Paths subtract(const Paths& region, const Paths& cut) {
   return boolean(region, cut, cl::ctDifference);
 }

@@ -43,6 +43,9 @@ Paths unite(const Paths& paths, FillRule rule = FillRule::NON_ZERO);
 Paths offsetRegion(const Paths& region, double delta);
 // The area within halfWidth of any of the open polylines: round joins and round ends.
 Paths strokePolylines(const Paths& polylines, double halfWidth);
+// The region with no two neighbouring points closer than `spacing` and near-collinear points
+// dropped (a physics chain rejects points that nearly coincide).
+Paths cleaned(const Paths& region, double spacing);
 Paths subtract(const Paths& region, const Paths& cut);
 Paths intersect(const Paths& a, const Paths& b);
 

@@ -82,8 +82,9 @@ struct Flattener {
   }
 };
 
+// The system folders come first, so the packaged font wins over a copy a user may have.
 std::vector<std::filesystem::path> fontFolders() {
-  std::vector<std::filesystem::path> folders;
+  std::vector<std::filesystem::path> folders = {"/usr/share/fonts", "/usr/local/share/fonts"};
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
     folders.emplace_back(std::filesystem::path(xdg) / "fonts");
   }
@@ -91,8 +92,6 @@ std::vector<std::filesystem::path> fontFolders() {
     folders.emplace_back(std::filesystem::path(home) / ".local/share/fonts");
     folders.emplace_back(std::filesystem::path(home) / ".fonts");
   }
-  folders.emplace_back("/usr/local/share/fonts");
-  folders.emplace_back("/usr/share/fonts");
   return folders;
 }
 

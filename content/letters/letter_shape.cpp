@@ -84,6 +84,17 @@ FitScale fitScale(double width, double height, char32_t name) {
   return {s, square ? s : s + FIT_Y_EXTRA};
 }
 
+std::vector<std::vector<eng::Vec2>> toEnginePaths(const Paths& paths) {
+  std::vector<std::vector<eng::Vec2>> out;
+  out.reserve(paths.size());
+  for (const Path& path : paths) {
+    std::vector<eng::Vec2>& p = out.emplace_back();
+    p.reserve(path.size());
+    for (const Point& pt : path) p.emplace_back(static_cast<float>(pt.x), static_cast<float>(pt.y));
+  }
+  return out;
+}
+
 Paths LetterShape::walls() const {
   Paths all = outers;
   all.insert(all.end(), holes.begin(), holes.end());
@@ -228,14 +239,18 @@ LetterShape buildLetter(char32_t glyph, const BuildOptions& options) {
   double grownEm = 0;
   for (;;) {
     const Paths grown = grownEm > 0 ? offsetRegion(em, grownEm) : em;
-    const Bounds b = boundsOf(grown);
+    // Cleaned before fitting, so that the fit and the corridor test see the final walls.
+    const Bounds raw = boundsOf(grown);
+    const Paths tidy =
+        cleaned(grown, WALL_POINT_SPACING / fitScale(raw.width(), raw.height(), glyph).x);
+    const Bounds b = boundsOf(tidy);
     // The art is made at its fitted size, so the letter art behaviour's own fit leaves it at
     // scale 1 and only adds its extra height; the walls get the same stretch.
     const double k = fitScale(b.width(), b.height(), glyph).x;
     const FitScale stretch = fitScale(b.width() * k, b.height() * k, glyph);
     const double sx = k * stretch.x, sy = k * stretch.y;
     const Point centre = b.centre();
-    world = transformed(grown, sx, sy, {-centre.x * sx, LEVEL_LETTER_CENTRE_Y - centre.y * sy});
+    world = transformed(tidy, sx, sy, {-centre.x * sx, LEVEL_LETTER_CENTRE_Y - centre.y * sy});
     shape.thickenedBy = grownEm * sx;
     if (corridorsAtLeast(world, MIN_CORRIDOR)) break;
     if (grownEm >= MAX_THICKEN_EM) {

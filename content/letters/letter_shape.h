@@ -7,6 +7,7 @@
 
 #include "content/letters/geometry.h"
 #include "content/letters/raster.h"
+#include "engine/math.h"
 
 namespace letters {
 
@@ -20,6 +21,9 @@ inline constexpr double ROCKET_RADIUS = 0.15;
 inline constexpr double MIN_CORRIDOR = 6 * ROCKET_RADIUS;
 // Start points keep this much more than the rocket's radius from every wall.
 inline constexpr double START_MARGIN = 0.12;
+// Neighbouring wall points are at least this far apart (world units), well above what the
+// physics needs to tell them apart.
+inline constexpr double WALL_POINT_SPACING = 0.01;
 // A level letter fills 80 % of the screen width or 60 % of its height, whichever comes first,
 // and is centred this far below the middle of the screen, which leaves the top to the overlay.
 inline constexpr double FIT_WIDTH_SHARE = 0.8;
@@ -85,6 +89,9 @@ struct LetterShape {
   // Room around p in the shape's frame (negative outside); times `scale` for world units.
   double clearance(Point p) const;
 };
+
+// Paths in the engine's own vector type, for the polygon collider.
+std::vector<std::vector<eng::Vec2>> toEnginePaths(const Paths& paths);
 
 // A level letter: the glyph's outline from the letter font, fitted to the screen (see fitScale)
 // and centred at (0, LEVEL_LETTER_CENTRE_Y). A glyph whose strokes are narrower than

@@ -15,7 +15,8 @@ struct Rgba {
   constexpr bool operator==(const Rgba&) const = default;
 };
 
-// Straight (not premultiplied) alpha, rows from the top of the picture down.
+// Straight (not premultiplied) alpha, four bytes R, G, B, A per pixel in memory order, rows from
+// the top of the picture down: what a renderer uploads as a 32-bit RGBA texture.
 struct RgbaImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> pixels;

@@ -19,6 +19,19 @@ BuildOptions geometryOnly() {
   return o;
 }
 
+// The physics chain of the outline needs its neighbouring points apart.
+void expectSpacedWalls(const LetterShape& shape, const std::string& name) {
+  double closest = 1e9;
+  for (const Path& p : shape.walls()) {
+    ASSERT_GE(p.size(), 3u) << name;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const Point d = p[i] - p[(i + 1) % p.size()];
+      closest = std::min(closest, std::hypot(d.x, d.y) * shape.scale);
+    }
+  }
+  EXPECT_GE(closest, WALL_POINT_SPACING * 0.99) << name;
+}
+
 // The least room along a portal spot (a point or a segment), sampled finely enough that the
 // true least room is at most half a step below the figure returned.
 constexpr double SPOT_STEP = 0.01;
@@ -71,6 +84,7 @@ TEST(LevelLetters, EveryLevelBuildsFitsAndTakesTheRocket) {
     ASSERT_FALSE(shape.outers.empty()) << name;
     for (const Path& p : shape.outers) EXPECT_GT(signedArea(p), 0) << name;
     for (const Path& p : shape.holes) EXPECT_LT(signedArea(p), 0) << name;
+    expectSpacedWalls(shape, name);
 
     // On screen, below the overlay, and filling its share of the screen.
     const Bounds& b = shape.bounds;
@@ -151,6 +165,7 @@ TEST(EndlessShapes, EveryPortalPointHasRoomForTheRocket) {
   for (char c : ENDLESS_ALPHABET) {
     const LetterShape shape = buildEndlessShape(c, geometryOnly());
     EXPECT_EQ(shape.scale, ENDLESS_SHAPE_SCALE);
+    expectSpacedWalls(shape, std::string(1, c));
     ASSERT_FALSE(endlessEntrySpots(c).empty()) << c;
     ASSERT_FALSE(endlessExitSpots(c).empty()) << c;
     for (const auto* table : {&endlessEntrySpots(c), &endlessExitSpots(c)}) {
