@@ -340,7 +340,7 @@ TEST_P(Drawing, BrokenArtDrawsNothingAndSaysWhy) {
   EXPECT_TRUE(log.contains("truncated.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Drawing,
+INSTANTIATE_TEST_SUITE_P(Render, Drawing,
                          ::testing::Values(RenderBackend::OpenGLES2, RenderBackend::OpenGL,
                                            RenderBackend::Software),
                          backendTestName);
@@ -461,7 +461,7 @@ TEST_F(RenderBasics, CopiesOfDrawnObjectsAreDrawnToo) {
   EXPECT_TRUE(near(at(r->readPixels(), {1, 1}), RED));
 }
 
-TEST(Letterbox, WindowPointsMapToPicturePixelsFromTheBottomLeft) {
+TEST(RenderLetterbox, WindowPointsMapToPicturePixelsFromTheBottomLeft) {
   const Vec2 picture{1080, 1920};
   struct Case {
     Vec2 window, point, want;
