@@ -7,10 +7,13 @@
 //   TestCanvas   a button (TestButton, counting its clicks in TestButtonLabel) and an input
 //                field (TestField) that upper-cases letters and refuses everything else
 //   Ball         a bouncy ball that falls onto the Floor; it counts its landings in `bounces`
+#include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/behaviour.h"
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/ui/ui.h"
@@ -96,6 +99,15 @@ class BounceCounter final : public eng::Behaviour {
   }
 };
 
+// A picture from the built art, or nothing when the art is missing.
+void addPicture(eng::Object& o, const char* name, int order = 0, float pixelsPerUnit = 200.0f) {
+  auto texture = eng::Texture::load(assetPath(std::string("art/") + name + ".png"));
+  if (!texture) return;
+  auto& r = o.addComponent<eng::SpriteRenderer>();
+  r.sprite = eng::Sprite::create(texture, {}, {0.5f, 0.5f}, pixelsPerUnit);
+  r.sortingOrder = order;
+}
+
 void buildTestCanvas(eng::Scene& scene) {
   using namespace eng::ui;
   scene.createObject("EventSystem").addComponent<EventSystem>();
@@ -145,13 +157,16 @@ void buildTestCanvas(eng::Scene& scene) {
 void buildEngineTestScene(eng::Scene& scene) {
   eng::Object& player = scene.createObject("Player");
   player.addComponent<SteerToTouch>();
+  addPicture(player, "rocket_00", 10, 400.0f);  // rockets are drawn at twice the detail
 
   eng::Object& spinner = scene.createObject("Spinner");
   spinner.transform().setLocalPosition({0, 2, 0});
   spinner.addComponent<Spin>();
+  addPicture(spinner, "magic_freeze");
 
   eng::Object& blinker = scene.createObject("Blinker");
   blinker.transform().setLocalPosition({0, -2, 0});
+  addPicture(blinker, "heart");
 
   eng::Object& hidden = scene.createObject("HiddenThing");
   hidden.transform().setLocalPosition({1, 1, 0});
@@ -168,6 +183,7 @@ void buildEngineTestScene(eng::Scene& scene) {
   shape.setRadius(0.3f);
   shape.setBounciness(0.7f);
   ball.addComponent<BounceCounter>();
+  addPicture(ball, "comet_fire");
 
   buildTestCanvas(scene);
 

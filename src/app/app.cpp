@@ -13,11 +13,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/desktop_player.h"
 #include "app/driver.h"
 #include "app/engine_hooks.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
 #include "engine/log.h"
+#include "engine/render/renderer.h"
 #include "engine/random.h"
 
 namespace app {
@@ -204,10 +206,28 @@ int runApp(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   Options& o = *parsed.options;
 
   if (!o.headless) {
-    err << "nimbra: the desktop window is not built yet, so there is nothing to show.\n"
-           "Play headless instead: nimbra --headless --script FILE   (--script - reads the "
-           "commands from standard input)\n";
-    return EXIT_NO_WINDOW;
+    try {
+      if (!o.settingsFile.empty()) checkReadableFile("settings file", o.settingsFile);
+      // Say "no display" before anything else starts (the sound device, the store).
+      if (std::string why; !eng::Renderer::displayAvailable(&why)) {
+        err << "nimbra: there is no display to open the game window on (" << why
+            << ").\nTo run the game without a window use the headless runner:\n"
+               "  nimbra --headless --script FILE   (--script - reads the commands from "
+               "standard input)\n";
+        return EXIT_NO_WINDOW;
+      }
+      DesktopPlayerOptions desktop;
+      desktop.dataDir = o.dataDir;
+      App app(std::move(o));
+      auto op = app.requestFirstScene();
+      (void)op;  // the first frames of the window finish the load
+      int code = runDesktopPlayer(app.world(), desktop);
+      if (code == DESKTOP_EXIT_NO_DISPLAY) return EXIT_NO_WINDOW;
+      return code == DESKTOP_EXIT_OK ? 0 : EXIT_FAILED;
+    } catch (const StartupError& e) {
+      err << "nimbra: " << e.what() << '\n';
+      return EXIT_FAILED;
+    }
   }
 
   std::ifstream file;

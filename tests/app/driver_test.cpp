@@ -413,7 +413,8 @@ ProgramRun runProgram(const std::string& args, const std::string& stdinText,
                       const std::filesystem::path& work) {
   std::filesystem::path input = work / "stdin.txt";
   std::ofstream(input) << stdinText;
-  std::string command = "'" NIMBRA_BINARY_DIR "/nimbra' " + args + " < '" + input.string() +
+  // Without a display, so that asking for the window gives the same answer on every machine.
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" NIMBRA_BINARY_DIR "/nimbra' " + args + " < '" + input.string() +
                         "' 2> '" + (work / "stderr.txt").string() + "'";
   ProgramRun result;
   FILE* pipe = popen(command.c_str(), "r");

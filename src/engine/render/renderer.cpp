@@ -535,10 +535,12 @@ std::unique_ptr<Renderer> Renderer::create(World& world, const RendererOptions& 
   impl->world = &world;
   if (!impl->open(options, error)) return nullptr;
   world.camera().setScreenSize(options.width, options.height);
-  std::weak_ptr<Impl> weak = impl;
-  world.addFrameHook(FrameStage::Draw, [weak] {
-    if (auto p = weak.lock()) p->render();
-  });
+  if (options.drawEveryFrame) {
+    std::weak_ptr<Impl> weak = impl;
+    world.addFrameHook(FrameStage::Draw, [weak] {
+      if (auto p = weak.lock()) p->render();
+    });
+  }
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 

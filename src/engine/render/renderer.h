@@ -36,6 +36,9 @@ struct RendererOptions {
   int windowWidth = 540;
   int windowHeight = 960;
   bool vsync = false;
+  // Draw at every frame's draw stage. Off, the picture is drawn only when render() is called
+  // (the headless runner draws just the frames it takes screenshots of).
+  bool drawEveryFrame = true;
 };
 
 struct RenderStats {
