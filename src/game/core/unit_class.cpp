@@ -1,5 +1,9 @@
 #include "game/core/unit_class.h"
 
+#include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+
 #include <cstdlib>
 
 #include "engine/log.h"
@@ -90,4 +94,20 @@ std::string UnitClass::formatNumber(std::int32_t num) {
 
 void UnitClass::openWebUrl(const std::string& url) {
   eng::openWebUrl(url);
+}
+
+std::shared_ptr<const eng::Sprite> UnitClass::SpriteFromTexture(
+    const std::shared_ptr<eng::Texture>& texture) {
+  if (!texture) return nullptr;
+  return eng::Sprite::create(texture, {0, 0, texture->width(), texture->height()}, {0.5f, 0.5f},
+                             100.0f);
+}
+
+void UnitClass::confAspectRatioFitter(eng::ui::Image& img,
+                                      const std::shared_ptr<eng::Texture>& texture) {
+  auto* fitter = img.object().getComponent<eng::ui::AspectRatioFitter>();
+  if (!fitter) fitter = &img.object().addComponent<eng::ui::AspectRatioFitter>();
+  fitter->aspectRatio = texture && texture->height() > 0 ? static_cast<float>(texture->width()) /
+                                                               static_cast<float>(texture->height())
+                                                         : 1.0f;
 }

@@ -4,9 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/core/deployment_settings.h"
+
+namespace eng {
+class Sprite;
+class Texture;
+namespace ui {
+class Image;
+}
+}  // namespace eng
 
 class UnitClass {
  public:
@@ -43,6 +52,15 @@ class UnitClass {
   static std::string formatNumber(std::int32_t num);
 
   static void openWebUrl(const std::string& url);
+
+  // A sprite of the whole texture, pivot at its centre, 100 pixels a world unit (none without a
+  // texture).
+  static std::shared_ptr<const eng::Sprite> SpriteFromTexture(
+      const std::shared_ptr<eng::Texture>& texture);
+  // Gives the image's aspect-ratio fitter the texture's width over its height (1 without a
+  // texture), so a picture of any shape fills the round profile frame undistorted.
+  static void confAspectRatioFitter(eng::ui::Image& img,
+                                    const std::shared_ptr<eng::Texture>& texture);
 
  private:
   static std::string googleClientId_;
