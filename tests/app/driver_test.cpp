@@ -4,6 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "engine/render/image.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -414,8 +418,8 @@ ProgramRun runProgram(const std::string& args, const std::string& stdinText,
   std::filesystem::path input = work / "stdin.txt";
   std::ofstream(input) << stdinText;
   // Without a display, so that asking for the window gives the same answer on every machine.
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" NIMBRA_BINARY_DIR "/nimbra' " + args + " < '" + input.string() +
-                        "' 2> '" + (work / "stderr.txt").string() + "'";
+  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" NIMBRA_BINARY_DIR "/nimbra' " + args +
+                        " < '" + input.string() + "' 2> '" + (work / "stderr.txt").string() + "'";
   ProgramRun result;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return result;
@@ -477,6 +481,28 @@ TEST(NimbraProgram, ClicksAndTypesThroughTheUserInterface) {
   Json hidden = Json::parse(r.lines[9]);
   EXPECT_EQ(hidden["ok"], false);
   EXPECT_THAT(hidden["error"].get<std::string>(), HasSubstr("hidden"));
+}
+
+TEST(NimbraProgram, ScreenshotWritesThePictureOfTheFrame) {
+  TempDir work;
+  std::filesystem::path shot = work.path / "frame.png";
+  ProgramRun r = runProgram("--headless --script - --data-dir '" + (work.path / "d").string() + "'",
+                            "step 10\nscreenshot " + shot.string() + "\nscreenshot " +
+                                (work.path / "no" / "such" / "dir.png").string() + "\nquit\n",
+                            work.path);
+  ASSERT_EQ(r.lines.size(), 4u) << readFile(work.path / "stderr.txt");
+  EXPECT_EQ(r.lines[1], R"({"ok":true})") << readFile(work.path / "stderr.txt");
+  EXPECT_EQ(Json::parse(r.lines[2])["ok"], false) << "an unwritable path is an error";
+  std::string error;
+  eng::Image image = eng::loadImage(shot, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(image.width, 1080);
+  EXPECT_EQ(image.height, 1920);
+  // The test scene's pictures make the frame anything but one flat colour.
+  std::set<std::uint32_t> colours;
+  for (std::size_t i = 0; i + 3 < image.rgba.size(); i += 4 * 97)
+    colours.insert(image.rgba[i] << 16 | image.rgba[i + 1] << 8 | image.rgba[i + 2]);
+  EXPECT_GT(colours.size(), 20u);
 }
 
 TEST(NimbraProgram, ExitCodesAndMessages) {
