@@ -177,10 +177,7 @@ void buildMainPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m, c
   m.infBtn = endless.getComponent<RectTransform>();
 
   iconButton(scene, "ProfileBtn", &panel, {-345, -700}, 180, "icon_profile", [menu] {
-    if (menu) {
-      menu->startStopBtnClickedSound(MainMenuScript::SOUND_TYPE_BTN_CLICK);
-      menu->loadCustomScene(MainMenuScript::profileIndex);
-    }
+    if (menu) menu->loadCustomScene(MainMenuScript::profileIndex);
   });
   iconButton(scene, "SettingsBtn", &panel, {-115, -700}, 180, "icon_settings", [menu] {
     if (menu) menu->openSettings();

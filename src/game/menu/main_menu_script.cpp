@@ -90,7 +90,8 @@ void MainMenuScript::start() {
   if (rocketImage) applySprite(*rocketImage, getPlayerSprite());
 
   // 5. the sliders' handles and the stored volumes
-  if (slider && slider->handleRect) handleRectImg = slider->handleRect->object().getComponent<eng::ui::Image>();
+  if (slider && slider->handleRect)
+    handleRectImg = slider->handleRect->object().getComponent<eng::ui::Image>();
   if (slider2 && slider2->handleRect)
     handleRectImg2 = slider2->handleRect->object().getComponent<eng::ui::Image>();
   setVolume();
@@ -142,8 +143,7 @@ void MainMenuScript::scrollBackgrounds() {
     if (second) second->transform().setPosition({0, y2, 0});
   };
   if (bg1 && bg1->activeSelf()) place(bg1.get(), bg2.get());
-  if (bg3 && bg3->object().activeSelf())
-    place(&bg3->object(), bg4 ? &bg4->object() : nullptr);
+  if (bg3 && bg3->object().activeSelf()) place(&bg3->object(), bg4 ? &bg4->object() : nullptr);
 }
 
 void MainMenuScript::spinPanelElements() {
@@ -280,9 +280,10 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
     co_return;
   }
   while (!op->isDone) {
-    if (spin) spin->transform().setLocalRotation(
-        spin->transform().localRotation() *
-        eng::Quat::euler(0, LOAD_SPIN_DEGREES * eng::Time::deltaTime(), 0));
+    if (spin)
+      spin->transform().setLocalRotation(
+          spin->transform().localRotation() *
+          eng::Quat::euler(0, LOAD_SPIN_DEGREES * eng::Time::deltaTime(), 0));
     co_await eng::nextFrame();
   }
   changeShowable(false);
