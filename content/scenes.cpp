@@ -3,7 +3,8 @@
 namespace content {
 
 void registerScenes(eng::World& world) {
-  world.registerScene(FIRST_SCENE, "EngineTest", buildEngineTestScene);
+  world.registerScene(FIRST_SCENE, "MainMenu", buildMainMenuScene);
+  world.registerScene(ENGINE_TEST_SCENE, "EngineTest", buildEngineTestScene);
 }
 
 }  // namespace content

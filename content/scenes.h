@@ -13,7 +13,11 @@ inline constexpr int FIRST_SCENE = 0;
 void registerScenes(eng::World& world);
 
 // A small scene that exercises the engine (touch steering, timed routines, a hidden object, the
-// back key). It stands as scene 0 until the menu exists.
+// back key) for the driver's own tests; no game scene uses its build number.
+inline constexpr int ENGINE_TEST_SCENE = 99;
 void buildEngineTestScene(eng::Scene& scene);
+
+// Scene 0: the main menu with the sound board, the music and the bootstrap.
+void buildMainMenuScene(eng::Scene& scene);
 
 }  // namespace content

@@ -16,11 +16,12 @@
 #include "app/desktop_player.h"
 #include "app/driver.h"
 #include "app/engine_hooks.h"
+#include "app/game_hooks.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
 #include "engine/log.h"
-#include "engine/render/renderer.h"
 #include "engine/random.h"
+#include "engine/render/renderer.h"
 
 namespace app {
 namespace {
@@ -82,6 +83,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
   std::string settings;
   std::string seedText;
   std::string framesText;
+  std::string sceneText;
 
   cli.add_flag("--headless", o.headless, "Run without a window (tests, benchmarks, bots)");
   auto* script = cli.add_option("--script", o.script,
@@ -97,6 +99,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
   cli.add_option("--frames", framesText, "Headless without a script: run N frames and exit")
       ->type_name("N")
       ->excludes(script);
+  cli.add_option("--scene", sceneText,
+                 "Start with scene N instead of the main menu (development, tests)")
+      ->type_name("N");
 
   try {
     cli.parse(argc, argv);
@@ -114,6 +119,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
       err << "nimbra: " << name << " needs a whole number from 0 up (got '" << *text << "')\n";
       return {std::nullopt, EXIT_FAILED};
     }
+  }
+  if (!sceneText.empty()) {
+    auto n = parseWholeNumber(sceneText);
+    if (!n || *n > 1000) {
+      err << "nimbra: --scene needs a scene build number from 0 to 1000 (got '" << sceneText
+          << "')\n";
+      return {std::nullopt, EXIT_FAILED};
+    }
+    o.firstScene = static_cast<int>(*n);
   }
   o.settingsFile = settings;
   if (o.headless && o.script.empty() && !o.frames) {
@@ -161,7 +175,7 @@ App::~App() {
 }
 
 std::shared_ptr<eng::AsyncOperation> App::requestFirstScene() {
-  auto op = world_->loadSceneAsync(content::FIRST_SCENE);
+  auto op = world_->loadSceneAsync(options_.firstScene.value_or(content::FIRST_SCENE));
   if (op->failed) throw StartupError("cannot load the first scene: " + op->error);
   return op;
 }
@@ -171,6 +185,7 @@ int runHeadless(App& app, std::istream* script, std::ostream& out, std::ostream&
   world.camera().setScreenSize(HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT);
   ScriptDriver driver(world, out);
   installEngineHooks(driver, world);
+  installGameHooks(driver);
 
   try {
     auto op = app.requestFirstScene();

@@ -28,6 +28,8 @@ struct Options {
   std::filesystem::path settingsFile;  // empty when not given
   std::optional<std::uint64_t> seed;
   std::optional<std::uint64_t> frames;  // headless without a script: run this many frames
+  // The scene to start with instead of the main menu (the driver's own tests, development).
+  std::optional<int> firstScene;
 };
 
 // A start-up failure with a message meant for the person who started the program.

@@ -93,7 +93,7 @@ class DriverTest : public ::testing::Test {
   }
 
   void loadScenes() {
-    world->loadSceneAsync(content::FIRST_SCENE);
+    world->loadSceneAsync(content::ENGINE_TEST_SCENE);
     world->loadSceneAsync(FIXTURE_SCENE);
     world->step(app::ScriptDriver::FRAME_SECONDS);
     ASSERT_EQ(world->sceneCount(), 2);
@@ -306,7 +306,7 @@ TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
   prefs->setString("playerPrefKey", R"({"nick":"zed","astronauts":3,"achievements":[1,2]})");
   Json after = one("state");
   EXPECT_EQ(after.dump(),
-            R"({"ok":true,"frame":1,"scenes":[0,5],"timeScale":0.5,"runGame":null,)"
+            R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":0.5,"runGame":null,)"
             R"("whatIsShowing":null,"currentLevel":null,"errorDialog":null,)"
             R"("loadingDialog":null,"user":{"nick":"zed","astronauts":3,"achievements":[1,2]}})");
 
@@ -323,7 +323,7 @@ TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
   };
   world->setTimeScale(1);
   EXPECT_EQ(one("state").dump(),
-            R"({"ok":true,"frame":1,"scenes":[0,5],"timeScale":1,"runGame":true,)"
+            R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":1,"runGame":true,)"
             R"("whatIsShowing":2,"currentLevel":4,"errorDialog":"No internet connection",)"
             R"("loadingDialog":false,"user":{"nick":"live"}})");
 }
@@ -446,15 +446,16 @@ std::string readFile(const std::filesystem::path& p) {
 TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
   TempDir work;
   std::filesystem::path data = work.path / "new" / "data";
-  ProgramRun r = runProgram("--headless --script - --seed 9 --data-dir '" + data.string() + "'",
-                            "# smoke\nstate\nget Player\ntouchw begin 1 0\nstep 20\nget Player\n"
-                            "bogus\nprefs\nquit\nstep 1\n",
-                            work.path);
+  ProgramRun r =
+      runProgram("--headless --scene 99 --script - --seed 9 --data-dir '" + data.string() + "'",
+                 "# smoke\nstate\nget Player\ntouchw begin 1 0\nstep 20\nget Player\n"
+                 "bogus\nprefs\nquit\nstep 1\n",
+                 work.path);
   EXPECT_EQ(r.exitCode, 0) << readFile(work.path / "stderr.txt");
   ASSERT_EQ(r.lines.size(), 8u) << readFile(work.path / "stderr.txt");
   std::vector<Json> a;
   for (auto& line : r.lines) a.push_back(Json::parse(line));
-  EXPECT_EQ(a[0].dump(), R"({"ok":true,"frame":1,"scenes":[0],"timeScale":1,"runGame":null,)"
+  EXPECT_EQ(a[0].dump(), R"({"ok":true,"frame":1,"scenes":[99],"timeScale":1,"runGame":null,)"
                          R"("whatIsShowing":null,"currentLevel":null,"errorDialog":null,)"
                          R"("loadingDialog":null,"user":null})");
   EXPECT_EQ(a[1]["pos"].dump(), "[0,0,0]");
@@ -469,11 +470,12 @@ TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
 
 TEST(NimbraProgram, ClicksAndTypesThroughTheUserInterface) {
   TempDir work;
-  ProgramRun r = runProgram("--headless --script - --data-dir '" + (work.path / "d").string() + "'",
-                            "click TestButton\nclick TestButton\nstep 1\nget TestButtonLabel\n"
-                            "click TestField\nstep 1\ntype ab1c!\nstep 1\nget TestField\n"
-                            "click HiddenThing\nquit\n",
-                            work.path);
+  ProgramRun r =
+      runProgram("--headless --scene 99 --script - --data-dir '" + (work.path / "d").string() + "'",
+                 "click TestButton\nclick TestButton\nstep 1\nget TestButtonLabel\n"
+                 "click TestField\nstep 1\ntype ab1c!\nstep 1\nget TestField\n"
+                 "click HiddenThing\nquit\n",
+                 work.path);
   ASSERT_EQ(r.lines.size(), 11u) << readFile(work.path / "stderr.txt");
   EXPECT_EQ(Json::parse(r.lines[0])["ok"], true);
   EXPECT_EQ(Json::parse(r.lines[3])["text"], "Clicks: 2");
@@ -486,10 +488,11 @@ TEST(NimbraProgram, ClicksAndTypesThroughTheUserInterface) {
 TEST(NimbraProgram, ScreenshotWritesThePictureOfTheFrame) {
   TempDir work;
   std::filesystem::path shot = work.path / "frame.png";
-  ProgramRun r = runProgram("--headless --script - --data-dir '" + (work.path / "d").string() + "'",
-                            "step 10\nscreenshot " + shot.string() + "\nscreenshot " +
-                                (work.path / "no" / "such" / "dir.png").string() + "\nquit\n",
-                            work.path);
+  ProgramRun r =
+      runProgram("--headless --scene 99 --script - --data-dir '" + (work.path / "d").string() + "'",
+                 "step 10\nscreenshot " + shot.string() + "\nscreenshot " +
+                     (work.path / "no" / "such" / "dir.png").string() + "\nquit\n",
+                 work.path);
   ASSERT_EQ(r.lines.size(), 4u) << readFile(work.path / "stderr.txt");
   EXPECT_EQ(r.lines[1], R"({"ok":true})") << readFile(work.path / "stderr.txt");
   EXPECT_EQ(Json::parse(r.lines[2])["ok"], false) << "an unwritable path is an error";

@@ -1,0 +1,20 @@
+// Pictures and sounds of the menu scene, from the built assets. A missing file gives none (the
+// loaders log it) so the menu still comes up without its art.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/audio_clip.h"
+#include "engine/render/texture.h"
+
+namespace content::menu {
+
+// A world or interface sprite of art/NAME.png, whole texture, pivot at its centre.
+std::shared_ptr<const eng::Sprite> sprite(const std::string& name, float pixelsPerUnit = 100.0f);
+// The name a user-interface image uses for art/NAME.png (the texture's own name).
+std::string uiSprite(const std::string& name);
+// sounds/NAME.wav.
+std::shared_ptr<const eng::AudioClip> sound(const std::string& name);
+
+}  // namespace content::menu

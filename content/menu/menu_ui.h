@@ -1,0 +1,28 @@
+// Small builders for the menu's user interface: rectangles, pictures, labels and buttons on the
+// 1080 x 1920 reference canvas (positions from the parent's centre unless anchored otherwise).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/ui/ui.h"
+
+namespace content::menu {
+
+eng::Object& rect(eng::Scene& scene, const std::string& name, eng::Object* parent, eng::Vec2 pos,
+                  eng::Vec2 size);
+eng::Object& stretched(eng::Scene& scene, const std::string& name, eng::Object* parent);
+eng::ui::Image& picture(eng::Object& o, const std::string& art,
+                        eng::Color color = eng::Color::white(), bool preserveAspect = false);
+eng::ui::Text& label(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                     const std::string& text, int fontSize, eng::Vec2 pos, eng::Vec2 size,
+                     eng::Color color = eng::Color::white());
+eng::ui::Button& button(eng::Object& o, std::function<void()> onClick);
+
+// A horizontal slider: background track, fill and a handle that shows `handleArt`.
+eng::ui::Slider& slider(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, eng::Vec2 size, const std::string& handleArt);
+
+}  // namespace content::menu

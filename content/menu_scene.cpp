@@ -1,0 +1,448 @@
+// Scene 0, the main menu: the menu controller on the camera object, the bootstrap, the music
+// player and the sound board's sources, the scrolling backgrounds, the menu canvas with its
+// panels and an overlay canvas for what must show over any scene (dialogs, the start overlay, the
+// new-rocket message). Object names are listed in docs/scenes.md.
+#include <array>
+#include <string>
+
+#include "content/menu/menu_animations.h"
+#include "content/menu/menu_media.h"
+#include "content/menu/menu_ui.h"
+#include "content/scenes.h"
+#include "engine/animator.h"
+#include "engine/audio_source.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/layout.h"
+#include "game/levels/bg_music.h"
+#include "game/levels/default_scene.h"
+#include "game/menu/main_menu_script.h"
+
+namespace content {
+namespace {
+
+using namespace eng::ui;
+using menu::button;
+using menu::label;
+using menu::picture;
+using menu::rect;
+using menu::stretched;
+using Menu = eng::Ref<MainMenuScript>;
+
+// The menu lies under every other scene: its canvas below theirs, its backgrounds behind their
+// sprites, so a screen on top always takes the touches meant for it.
+constexpr int MENU_CANVAS_ORDER = -100;
+constexpr int OVERLAY_CANVAS_ORDER = 100;
+constexpr int BACKGROUND_ORDER = -1000;
+
+const eng::Color INK{0.12f, 0.10f, 0.30f, 1};
+const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
+const eng::Color DIM{0.02f, 0.02f, 0.08f, 0.7f};
+
+// Where the sound board's files are, by source; source 4 plays one-shots and 5 is the music.
+const std::array<const char*, MainMenuScript::SOURCE_COUNT> SOURCE_FILES = {"shield_power_up",
+                                                                            "light_power_up",
+                                                                            "high_score_loop",
+                                                                            "spikes_warning_loop",
+                                                                            "",
+                                                                            "",
+                                                                            "ping",
+                                                                            "pong",
+                                                                            "button_click",
+                                                                            "button_click_error"};
+const std::array<const char*, MainMenuScript::CLIP_COUNT> CLIP_FILES = {"pick_up_astro",
+                                                                        "rocket_chosen",
+                                                                        "switch_day_night",
+                                                                        "destroy_enemies",
+                                                                        "heart_on",
+                                                                        "heart_off",
+                                                                        "ice",
+                                                                        "spike_ball",
+                                                                        "new_rocket_unlocked",
+                                                                        "reverse",
+                                                                        "slow_down",
+                                                                        "teleport",
+                                                                        "ufo_enter",
+                                                                        "shield_impact",
+                                                                        "level_completed",
+                                                                        "near_enemy_bonus",
+                                                                        "ufo_destroy_comet",
+                                                                        "black_hole",
+                                                                        "game_over",
+                                                                        "win_gifts"};
+const std::array<const char*, 3> MUSIC_FILES = {"music_first_planet", "music_second_planet",
+                                                "music_menu"};
+// The loops repeat until stopped; the 7-second power-up sounds end by themselves.
+constexpr std::array<bool, MainMenuScript::SOURCE_COUNT> SOURCE_LOOPS = {
+    false, false, true, true, false, true, false, false, false, false};
+
+// Decorations that spin while their panel shows: small stars about the panel.
+void decorations(eng::Scene& scene, const std::string& prefix, eng::Object* parent,
+                 const std::vector<eng::Vec2>& at, float size,
+                 std::vector<eng::Ref<RectTransform>>& into) {
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    eng::Object& o = rect(scene, prefix + std::to_string(i), parent, at[i], {size, size * 1.0f});
+    auto& img = picture(o, "confetti_star", i % 2 ? GOLD : eng::Color{0.6f, 0.85f, 1, 1});
+    img.raycastTarget = false;
+    into.emplace_back(o.getComponent<RectTransform>());
+  }
+}
+
+eng::Object& iconButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, float size, const std::string& icon,
+                        std::function<void()> onClick) {
+  eng::Object& b = rect(scene, name, parent, pos, {size, size});
+  picture(b, "button_round");
+  button(b, std::move(onClick));
+  eng::Object& i = rect(scene, name + "Icon", &b, {0, 0}, {size * 0.6f, size * 0.6f});
+  picture(i, icon).raycastTarget = false;
+  return b;
+}
+
+eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, eng::Vec2 size, const std::string& art,
+                        const std::string& text, std::function<void()> onClick) {
+  eng::Object& b = rect(scene, name, parent, pos, size);
+  picture(b, art);
+  button(b, std::move(onClick));
+  label(scene, name + "Label", &b, text, static_cast<int>(size.y * 0.36f), {0, 0}, size);
+  return b;
+}
+
+void buildSound(eng::Scene& scene, MainMenuScript& m) {
+  eng::Object& musicObj = scene.createObject("BgMusic");
+  auto& musicSource = musicObj.addComponent<eng::AudioSource>();
+  musicSource.playOnAwake = false;
+  musicSource.ignoreTimeScale = true;
+  musicSource.setLoop(true);
+  auto& music = musicObj.addComponent<BgMusic>();
+  music.bgMusic = &musicSource;
+  for (const char* f : MUSIC_FILES) music.musicArray.push_back(menu::sound(f));
+
+  eng::Object& board = scene.createObject("SoundBoard");
+  for (int i = 0; i < MainMenuScript::SOURCE_COUNT; ++i) {
+    if (i == MainMenuScript::SOUND_TYPE_BG_MUSIC) {
+      m.audioComponentArray.emplace_back(&musicSource);
+      continue;
+    }
+    eng::Object& o = scene.createObject("Source" + std::to_string(i), &board);
+    auto& s = o.addComponent<eng::AudioSource>();
+    s.playOnAwake = false;
+    s.setLoop(SOURCE_LOOPS[static_cast<std::size_t>(i)]);
+    if (*SOURCE_FILES[static_cast<std::size_t>(i)])
+      s.clip = menu::sound(SOURCE_FILES[static_cast<std::size_t>(i)]);
+    m.audioComponentArray.emplace_back(&s);
+  }
+  for (const char* f : CLIP_FILES) m.audioClips.push_back(menu::sound(f));
+}
+
+void buildBackgrounds(eng::Scene& scene, MainMenuScript& m) {
+  auto day = menu::sprite("bg_day", 192);
+  auto night = menu::sprite("bg_night", 192);
+  auto tile = [&](const char* name, const std::shared_ptr<const eng::Sprite>& sprite,
+                  bool isNight) -> eng::SpriteRenderer& {
+    eng::Object& o = scene.createObject(name);
+    auto& r = o.addComponent<eng::SpriteRenderer>();
+    r.sprite = sprite;
+    r.sortingOrder = BACKGROUND_ORDER + (isNight ? 1 : 0);
+    if (isNight) {
+      r.color = {0.45f, 0.45f, 0.45f, 1};
+      o.setActive(false);
+    }
+    return r;
+  };
+  m.bg1 = &tile("bg1", day, false).object();
+  m.bg2 = &tile("bg2", day, false).object();
+  m.bg3 = &tile("bg3", night, true);
+  m.bg4 = &tile("bg4", night, true);
+}
+
+void buildMainPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m, const Menu& menu) {
+  eng::Object& panel = stretched(scene, menu::MAIN_PANEL, &canvas);
+  label(scene, "MenuTitle", &panel, "NIMBRA", 170, {0, 690}, {1000, 240}, GOLD);
+
+  eng::Object& rocket = rect(scene, "MenuRocket", &panel, {0, 280}, {260, 390});
+  m.rocketImage = &picture(rocket, "rocket_00", eng::Color::white(), true);
+  m.rocketImage->raycastTarget = false;
+
+  eng::Object& play =
+      wideButton(scene, "PlayBtn", &panel, {0, -160}, {520, 210}, "button_primary", "PLAY", [menu] {
+        if (menu) menu->loadCustomScene(MainMenuScript::allLvlsIndex);
+      });
+  m.playBtn = play.getComponent<RectTransform>();
+  eng::Object& endless = wideButton(scene, "EndlessBtn", &panel, {0, -420}, {520, 180},
+                                    "button_secondary", "ENDLESS", [menu] {
+                                      if (menu) menu->loadCustomScene(MainMenuScript::infIndex);
+                                    });
+  m.infBtn = endless.getComponent<RectTransform>();
+
+  iconButton(scene, "ProfileBtn", &panel, {-345, -700}, 180, "icon_profile", [menu] {
+    if (menu) menu->loadCustomScene(MainMenuScript::profileIndex);
+  });
+  iconButton(scene, "SettingsBtn", &panel, {-115, -700}, 180, "icon_settings", [menu] {
+    if (menu) menu->openSettings();
+  });
+  // The custom words panel opens through the custom words editor; the button waits for it.
+  iconButton(scene, "CustomWordsBtn", &panel, {115, -700}, 180, "icon_custom_words", [] {});
+  iconButton(scene, "FactoryBtn", &panel, {345, -700}, 180, "icon_rocket_factory", [menu] {
+    if (menu) menu->openRocketFactory(true);
+  });
+
+  // The signed-in user's picture; hidden until the sign-in shows it.
+  eng::Object& frame = rect(scene, "ProfileFrame", &panel, {-410, 860}, {150, 150});
+  picture(frame, "button_round").raycastTarget = false;
+  eng::Object& prof = rect(scene, "ProfileImg", &frame, {0, 0}, {120, 120});
+  m.profImg = &picture(prof, "profile_default");
+  m.profImg->raycastTarget = false;
+  prof.addComponent<AspectRatioFitter>().aspectMode = AspectMode::FitInParent;
+  frame.setActive(false);
+
+  eng::Object& standard = stretched(scene, "NotPremiumObj", &panel);
+  label(scene, "NotPremiumLabel", &standard, "Free edition", 40, {0, -880}, {800, 60},
+        {1, 1, 1, 0.7f});
+  eng::Object& premium = stretched(scene, "PremiumObj", &panel);
+  label(scene, "PremiumLabel", &premium, "Premium edition", 40, {0, -880}, {800, 60}, GOLD);
+  m.NotPremiumObj = &standard;
+  m.PremiumObj = &premium;
+
+  decorations(scene, "MenuDeco", &panel,
+              {{-420, 560},
+               {430, 600},
+               {-300, 420},
+               {360, 380},
+               {-440, 80},
+               {440, 120},
+               {-380, -280},
+               {400, -300}},
+              70, m.mainMenuRbs);
+}
+
+void buildSettingsPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m,
+                        const Menu& menu) {
+  eng::Object& panel = rect(scene, menu::SETTINGS_PANEL, &canvas, {0, 0}, {940, 1000});
+  picture(panel, "panel");
+  label(scene, "SettingsTitle", &panel, "Settings", 90, {0, 380}, {800, 130}, INK);
+
+  eng::Object& musicIcon = rect(scene, "MusicIcon", &panel, {-340, 140}, {120, 120});
+  picture(musicIcon, "icon_music", INK).raycastTarget = false;
+  m.slider = &menu::slider(scene, "MusicSlider", &panel, {70, 140}, {560, 56}, "volume_high");
+  m.slider->onValueChanged.addListener([menu](float v) {
+    if (menu) menu->changeMusic(v);
+  });
+  eng::Object& soundIcon = rect(scene, "SoundIcon", &panel, {-340, -100}, {120, 120});
+  picture(soundIcon, "icon_sound", INK).raycastTarget = false;
+  m.slider2 = &menu::slider(scene, "SoundSlider", &panel, {70, -100}, {560, 56}, "volume_high");
+  m.slider2->onValueChanged.addListener([menu](float v) {
+    if (menu) menu->changeSound(v);
+  });
+
+  wideButton(scene, "SettingsSaveBtn", &panel, {0, -350}, {420, 160}, "button_primary", "SAVE",
+             [menu] {
+               if (menu) menu->saveAndCloseBtnClicked();
+             });
+  for (const char* art : {"volume_off", "volume_low", "volume_high"})
+    m.spritesVolume.push_back(menu::sprite(art));
+
+  decorations(scene, "SettingsDeco", &panel,
+              {{-430, 470},
+               {430, 470},
+               {-470, 250},
+               {470, 250},
+               {-470, -250},
+               {470, -250},
+               {-430, -470},
+               {430, -470}},
+              64, m.settingsRbs);
+}
+
+void buildCustomInfPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m,
+                         const Menu& menu) {
+  eng::Object& panel = rect(scene, menu::CUSTOM_INF_PANEL, &canvas, {0, 0}, {940, 1200});
+  picture(panel, "panel");
+  label(scene, "CustomInfTitle", &panel, "Your words", 90, {0, 480}, {800, 130}, INK);
+  eng::Object& fields = stretched(scene, "CustomInfFields", &panel);
+  for (int i = 0; i < 3; ++i) {
+    const float y = 250 - 260.0f * i;
+    eng::Object& f =
+        rect(scene, "CustomWordField" + std::to_string(i), &fields, {-70, y}, {620, 130});
+    picture(f, "", {0.95f, 0.95f, 1, 1});
+    eng::Object& t = stretched(scene, "CustomWordText" + std::to_string(i), &f);
+    t.getComponent<RectTransform>()->stretch(24, 0, 24, 0);
+    auto& text = t.addComponent<Text>();
+    text.fontSize = 64;
+    text.color = INK;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.raycastTarget = false;
+    auto& field = f.addComponent<InputField>();
+    field.textComponent = &text;
+    field.characterLimit = 32;
+    m.inputFieldList.emplace_back(&field);
+    label(scene, "CustomHighScore" + std::to_string(i), &fields, "", 40, {-70, y - 90}, {620, 50},
+          INK)
+        .object()
+        .setActive(false);
+    iconButton(scene, "CustomPlayBtn" + std::to_string(i), &fields, {330, y}, 130, "icon_play",
+               [] {});
+  }
+  iconButton(scene, "CustomInfBackBtn", &panel, {400, 530}, 110, "icon_menu", [menu] {
+    if (menu) menu->onBackCustomInf();
+  });
+  decorations(scene, "CustomInfDeco", &panel,
+              {{-430, 570}, {-430, -570}, {430, -570}, {-470, 0}, {470, 0}, {0, -570}}, 60,
+              m.customInfRbs);
+}
+
+void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m,
+                       const Menu& menu) {
+  eng::Object& panel = rect(scene, menu::FACTORY_PANEL, &canvas, {0, 0}, {1020, 1780});
+  picture(panel, "panel");
+  label(scene, "FactoryTitle", &panel, "Rocket factory", 84, {0, 780}, {800, 120}, INK);
+  eng::Object& astroIcon = rect(scene, "FactoryAstroIcon", &panel, {-70, 665}, {90, 90});
+  picture(astroIcon, "icon_astronaut").raycastTarget = false;
+  m.numAstroFactoryTxt =
+      &label(scene, "FactoryAstroCount", &panel, "0", 70, {70, 665}, {220, 100}, INK);
+  m.numAstroFactoryTxt->alignment = TextAnchor::MiddleLeft;
+  iconButton(scene, "FactoryBackBtn", &panel, {420, 780}, 120, "icon_menu", [menu] {
+    if (menu) menu->onBackRocketFactory(true);
+  });
+
+  eng::Object& grid = rect(scene, "RocketsParent", &panel, {0, -40}, {820, 1200});
+  auto& layout = grid.addComponent<GridLayoutGroup>();
+  layout.cellSize = {185, 220};
+  layout.spacing = {20, 25};
+  layout.constraint = GridConstraint::FixedColumnCount;
+  layout.constraintCount = 4;
+  layout.childAlignment = TextAnchor::UpperCenter;
+  m.rocketsParent = &grid;
+  for (int i = 0; i < MainMenuScript::ROCKET_COUNT; ++i) {
+    eng::Object& r = rect(scene, "Rocket" + std::to_string(i), &grid, {0, 0}, {185, 220});
+    picture(r, "rocket_locked_a", eng::Color::white(), true);
+    button(r, [menu, i] {
+      if (menu) menu->setRocket(i);
+    });
+    if (i > 0)
+      label(scene, "RocketPrice" + std::to_string(i), &r,
+            std::to_string(i * MainMenuScript::rocketPosMultiplier), 34, {0, -95}, {185, 40}, INK);
+  }
+  for (int i = 0; i < MainMenuScript::ROCKET_COUNT; ++i) {
+    std::string n = i < 10 ? "0" + std::to_string(i) : std::to_string(i);
+    m.spritesPlayer.push_back(menu::sprite("rocket_" + n, 400));
+  }
+  m.spriteRocketLocked = {menu::sprite("rocket_locked_a", 400),
+                          menu::sprite("rocket_locked_b", 400)};
+
+  // Elements 0 and 1 spin; 2 and 3 are the toast's purchase and earn parts (below).
+  decorations(scene, "FactoryDeco", &panel, {{-440, 820}, {-330, 820}}, 60, m.rocketFactoryRbs);
+
+  eng::Object& toast = rect(scene, "msgImg", &panel, {0, -720}, {920, 330});
+  picture(toast, "panel_dark");
+  button(toast, [menu] {
+    if (menu) menu->onMsgToastClick();
+  });
+  toast.addComponent<eng::Animator>(menu::toastController()).updateMode =
+      eng::AnimatorUpdateMode::UnscaledTime;
+  label(scene, "ToastText", &toast, "", 80, {0, 60}, {880, 190});
+  eng::Object& play = rect(scene, "playImg", &toast, {0, -105}, {340, 110});
+  picture(play, "button_primary");
+  button(play, [menu] {
+    if (menu) menu->onMsgPlayBtnClick();
+  });
+  eng::Object& buy = stretched(scene, "ToastBuyPart", &play);
+  label(scene, "ToastBuyLabel", &buy, "BUY", 48, {0, 0}, {340, 110});
+  eng::Object& earn = stretched(scene, "ToastEarnPart", &play);
+  label(scene, "ToastEarnLabel", &earn, "EARN MORE", 44, {0, 0}, {340, 110});
+  earn.setActive(false);
+  m.rocketFactoryRbs.emplace_back(buy.getComponent<RectTransform>());
+  m.rocketFactoryRbs.emplace_back(earn.getComponent<RectTransform>());
+  toast.setActive(false);
+  m.msgImg = &toast;
+}
+
+void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
+  eng::Object& overlay = scene.createObject("OverlayCanvas");
+  overlay.addComponent<RectTransform>();
+  overlay.addComponent<Canvas>().sortingOrder = OVERLAY_CANVAS_ORDER;
+
+  // First start: covers the screen while the first level opens.
+  eng::Object& startHolder = stretched(scene, "StartGameHolder", &overlay);
+  eng::Object& start = stretched(scene, "StartGameImg", &startHolder);
+  picture(start, "", {0.05f, 0.04f, 0.16f, 1});
+  label(scene, "StartGameLabel", &start, "Get ready!", 110, {0, 0}, {1000, 200}, GOLD);
+  startHolder.setActive(false);
+  m.startGameImg = &start;
+
+  eng::Object& loadingHolder = stretched(scene, "LoadingDialogHolder", &overlay);
+  picture(loadingHolder, "", DIM);
+  eng::Object& loading = rect(scene, "LoadingDialog", &loadingHolder, {0, 0}, {700, 300});
+  picture(loading, "panel_dark");
+  label(scene, "LoadingLabel", &loading, "Loading...", 70, {0, 0}, {650, 200});
+  loadingHolder.setActive(false);
+  m.loadingDialog = &loading;
+
+  eng::Object& errorHolder = stretched(scene, "ErrorDialogHolder", &overlay);
+  picture(errorHolder, "", DIM);
+  eng::Object& error = rect(scene, "ErrorDialog", &errorHolder, {0, 0}, {860, 560});
+  picture(error, "panel_dark");
+  m.errorMsg = &label(scene, "ErrorMsgText", &error, MainMenuScript::DEFAULT_ERROR_TEXT, 60,
+                      {0, 80}, {800, 300});
+  wideButton(scene, "ErrorDialogOkBtn", &error, {0, -170}, {340, 140}, "button_primary", "OK",
+             [menu] {
+               if (menu) {
+                 menu->startStopBtnClickedSound(MainMenuScript::SOUND_TYPE_BTN_CLICK);
+                 menu->turnOffErrorMsgDialog();
+               }
+             });
+  errorHolder.setActive(false);
+  m.errorMsgDialog = &error;
+
+  // The new-rocket message: RocketNew's parent and grandparent are shown and hidden together.
+  eng::Object& msg = rect(scene, "NewRocketMsg", &overlay, {0, 560}, {900, 420});
+  eng::Object& card = stretched(scene, "NewRocketCard", &msg);
+  picture(card, "panel_dark");
+  button(card, [menu] {
+    if (menu) menu->forceOpenTheFactory();
+  });
+  label(scene, "NewRocketLabel", &card, "New rocket ready!\nTap to open the factory", 52, {110, 0},
+        {640, 300});
+  eng::Object& rocketNew = rect(scene, "RocketNew", &card, {-320, 0}, {200, 300});
+  m.rocketNew = &picture(rocketNew, "rocket_01", eng::Color::white(), true);
+  m.rocketNew->raycastTarget = false;
+  rocketNew.addComponent<eng::Animator>(menu::pulseController()).updateMode =
+      eng::AnimatorUpdateMode::UnscaledTime;
+  card.setActive(false);
+  msg.setActive(false);
+}
+
+}  // namespace
+
+void buildMainMenuScene(eng::Scene& scene) {
+  eng::Object& cameraObj = scene.createObject("MainCamera");
+  auto& m = cameraObj.addComponent<MainMenuScript>();
+  Menu menu(&m);
+
+  scene.createObject("DefaultScene").addComponent<DefaultScene>();
+  scene.createObject("EventSystem").addComponent<EventSystem>();
+  buildSound(scene, m);
+  buildBackgrounds(scene, m);
+
+  // Filled by the advertising controllers.
+  eng::Object& ads = scene.createObject("AdControllers");
+  for (const char* name : {"adBanner", "adFullScreen", "adReward"}) scene.createObject(name, &ads);
+
+  eng::Object& canvas = scene.createObject("MenuCanvas");
+  canvas.addComponent<RectTransform>();
+  canvas.addComponent<Canvas>().sortingOrder = MENU_CANVAS_ORDER;
+  canvas.addComponent<eng::Animator>(menu::menuPanelsController()).updateMode =
+      eng::AnimatorUpdateMode::UnscaledTime;
+  m.canvas = &canvas;
+  buildMainPanel(scene, canvas, m, menu);
+  buildSettingsPanel(scene, canvas, m, menu);
+  buildCustomInfPanel(scene, canvas, m, menu);
+  buildFactoryPanel(scene, canvas, m, menu);
+  for (const char* p : {menu::SETTINGS_PANEL, menu::CUSTOM_INF_PANEL, menu::FACTORY_PANEL})
+    canvas.findChild(p)->setActive(false);
+
+  buildOverlay(scene, m, menu);
+}
+
+}  // namespace content

@@ -1,0 +1,23 @@
+#include "app/game_hooks.h"
+
+#include "app/driver.h"
+#include "game/menu/main_menu_script.h"
+
+namespace app {
+
+void installGameHooks(ScriptDriver& driver) {
+  driver.fillState = [](nlohmann::ordered_json& state) {
+    // "runGame" and "currentLevel" stay null until the rocket and the level controller exist.
+    MainMenuScript* menu = MainMenuScript::instance.get();
+    if (!menu) return;
+    state["whatIsShowing"] = menu->whatIsShowing;
+    if (menu->errorMsgDialog && menu->errorMsgDialog->activeInHierarchy())
+      state["errorDialog"] = menu->errorMsg ? menu->errorMsg->text : std::string();
+    else
+      state["errorDialog"] = nullptr;
+    state["loadingDialog"] = menu->loadingDialog && menu->loadingDialog->activeInHierarchy();
+    state["user"] = menu->userMain.toJson();
+  };
+}
+
+}  // namespace app

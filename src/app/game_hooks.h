@@ -1,0 +1,10 @@
+// What the script driver learns from the game itself: the live menu's state for `state`.
+#pragma once
+
+namespace app {
+
+class ScriptDriver;
+
+void installGameHooks(ScriptDriver& driver);
+
+}  // namespace app

@@ -1,0 +1,15 @@
+// The bootstrap of the menu scene: when it is made it opens the profile scene on top.
+#pragma once
+
+#include "engine/behaviour.h"
+#include "engine/ref.h"
+
+class DefaultScene final : public eng::Behaviour {
+  NIMBRA_COMPONENT(DefaultScene)
+ public:
+  static constexpr int PROFILE_SCENE = 1;
+  static inline eng::Ref<DefaultScene> instance;
+
+  void awake() override;
+  void onDestroy() override;
+};

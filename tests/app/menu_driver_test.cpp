@@ -1,0 +1,110 @@
+// The main menu played through the script driver, as bots and tools play it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/driver.h"
+#include "app/engine_hooks.h"
+#include "app/game_hooks.h"
+#include "content/scenes.h"
+#include "engine/audio_mixer.h"
+#include "engine/prefs.h"
+#include "engine/reachability.h"
+#include "engine/world.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class MenuDriver : public ::testing::Test {
+ protected:
+  MenuDriver() {
+    eng::Prefs::setCurrent(prefs.get());
+    previousMixer = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
+    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+  }
+  ~MenuDriver() override {
+    driver.reset();
+    world.reset();
+    eng::setReachabilityOverride(std::nullopt);
+    eng::AudioMixer::setCurrent(previousMixer);
+    eng::Prefs::setCurrent(nullptr);
+  }
+
+  void start(bool withEndless = false) {
+    world = std::make_unique<eng::World>();
+    content::registerScenes(*world);
+    if (withEndless)
+      world->registerScene(2, "EndlessStub", [](eng::Scene& s) { s.createObject("Endless"); });
+    driver = std::make_unique<app::ScriptDriver>(*world, out);
+    app::installEngineHooks(*driver, *world);
+    app::installGameHooks(*driver);
+    world->loadSceneAsync(content::FIRST_SCENE);
+    world->step(app::ScriptDriver::FRAME_SECONDS);
+  }
+
+  std::vector<Json> run(const std::string& script) {
+    std::istringstream in(script);
+    driver->run(in);
+    std::vector<Json> answers;
+    std::istringstream lines(out.str());
+    out.str("");
+    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
+    return answers;
+  }
+
+  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
+  std::shared_ptr<eng::AudioMixer> previousMixer;
+  std::unique_ptr<eng::World> world;
+  std::ostringstream out;
+  std::unique_ptr<app::ScriptDriver> driver;
+};
+
+TEST_F(MenuDriver, StateComesFromTheLiveMenuAndSettingsKeepTheVolumes) {
+  start();
+  auto a =
+      run("step 3\nstate\nclick SettingsBtn\nstep 20\nstate\nback\nstep 2\nstate\nprefs\n"
+          "click ErrorDialogOkBtn\n");
+  ASSERT_EQ(a.size(), 10u);
+  EXPECT_EQ(a[1]["whatIsShowing"], 0);
+  EXPECT_EQ(a[1]["loadingDialog"], false);
+  EXPECT_EQ(a[1]["errorDialog"], nullptr);
+  EXPECT_EQ(a[1]["user"]["askToLogin"], 1) << "the first start counted";
+  EXPECT_EQ(a[1]["runGame"], nullptr);
+  EXPECT_EQ(a[2]["ok"], true) << a[2].dump();
+  EXPECT_EQ(a[4]["whatIsShowing"], 1);
+  EXPECT_EQ(a[7]["whatIsShowing"], 0);
+  EXPECT_EQ(a[8]["prefs"]["musicVolume"], 0.5);
+  EXPECT_EQ(a[8]["prefs"]["soundVolume"], 0.5);
+  EXPECT_EQ(a[9]["ok"], false) << "the error dialog is hidden";
+}
+
+TEST_F(MenuDriver, BuysAndChoosesRocketsThroughTheFactory) {
+  prefs->setString("playerPrefKey", R"({"astroNum":59,"askToLogin":1})");
+  start();
+  auto a = run(
+      "click FactoryBtn\nstep 20\nclick Rocket3\nstep 15\nget ToastText\nclick Rocket2\nstep 15\n"
+      "get ToastText\nclick playImg\nstep 20\nstate\n");
+  ASSERT_EQ(a.size(), 11u);
+  EXPECT_EQ(a[4]["text"], "You need 60 astronauts to fly this rocket");
+  EXPECT_EQ(a[7]["text"], "Rocket is ready!\nUse 40 astronauts?");
+  EXPECT_EQ(a[10]["whatIsShowing"], 0);
+  EXPECT_EQ(a[10]["user"]["astroNum"], 19);
+  EXPECT_EQ(a[10]["user"]["chosenRocket"], 2);
+  EXPECT_EQ(a[10]["user"]["rockets"], "1_0_1");
+}
+
+TEST_F(MenuDriver, TwoQuickTapsOnEndlessLoadOneScene) {
+  prefs->setString("playerPrefKey", R"({"askToLogin":1})");
+  start(true);
+  auto a = run("click EndlessBtn\nclick EndlessBtn\nstep 10\nstate\n");
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[1]["ok"], true);
+  EXPECT_EQ(a[3]["scenes"], Json::array({0, 2}));
+  EXPECT_EQ(a[3]["whatIsShowing"], -1);
+}
+
+}  // namespace
