@@ -150,7 +150,7 @@ void makeLightMask(World& w) {
   veil.sortingOrder = order::DARKNESS;
   Object& glow = addChild(m, "lightGlow");
   addSprite(glow, "light_mask", order::LIGHT_GLOW,
-            fitted("light_mask", 2.6f, ROCKET_SCALE * LIGHT_MASK_SCALE), {1, 0.95f, 0.8f, 0.3f});
+            fitted("light_mask", 2.6f, ROCKET_SCALE * LIGHT_MASK_SCALE), {1, 0.95f, 0.8f, 0.16f});
   animate(m, anim::lightMask());
 }
 
