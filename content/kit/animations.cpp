@@ -1,6 +1,5 @@
 #include "content/kit/animations.h"
 
-#include <mutex>
 
 #include "content/kit/play_layout.h"
 #include "engine/anim_channels.h"
@@ -24,32 +23,6 @@ eng::Vec3 uniform(float s) {
 }
 
 }  // namespace
-
-void registerDrawingChannels() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    using eng::AnimChannels;
-    using eng::Color;
-    AnimChannels::addColor<eng::SpriteRenderer>(
-        "color", [](const eng::SpriteRenderer& s) { return s.color; },
-        [](eng::SpriteRenderer& s, Color c) { s.color = c; });
-    AnimChannels::addColor<eng::TextMesh>(
-        "color", [](const eng::TextMesh& t) { return t.color; },
-        [](eng::TextMesh& t, Color c) { t.color = c; });
-    AnimChannels::addColor<eng::ui::Image>(
-        "color", [](const eng::ui::Image& i) { return i.color; },
-        [](eng::ui::Image& i, Color c) { i.color = c; });
-    AnimChannels::addFloat<eng::ui::Image>(
-        "fill", [](const eng::ui::Image& i) { return i.fillAmount; },
-        [](eng::ui::Image& i, float f) { i.setFillAmount(f); });
-    AnimChannels::addColor<eng::ui::Text>(
-        "color", [](const eng::ui::Text& t) { return t.color; },
-        [](eng::ui::Text& t, Color c) { t.color = c; });
-    AnimChannels::addFloat<eng::ui::CanvasGroup>(
-        "alpha", [](const eng::ui::CanvasGroup& g) { return g.alpha; },
-        [](eng::ui::CanvasGroup& g, float a) { g.alpha = a; });
-  });
-}
 
 const Controller& comet() {
   static const Controller c = [] {

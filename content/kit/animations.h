@@ -9,9 +9,6 @@
 
 namespace content::kit::anim {
 
-// Lets clips drive the drawing components: "color" (and through it "alpha") of sprites, world
-// texts, images and texts, "fill" of images, "alpha" of canvas groups. Safe to call often.
-void registerDrawingChannels();
 
 using Controller = std::shared_ptr<const eng::AnimatorController>;
 

@@ -52,7 +52,6 @@ Text& text(Object& o, std::string value, int size, Color color, TextAnchor align
 }
 
 eng::Animator& uiAnimator(Object& o, const anim::Controller& controller, bool realTime) {
-  anim::registerDrawingChannels();
   auto& a = o.addComponent<eng::Animator>(controller);
   if (realTime) a.updateMode = eng::AnimatorUpdateMode::UnscaledTime;
   return a;
@@ -119,7 +118,6 @@ Object& addRocket(Scene& scene, Vec2 position, bool darkLook, std::string_view r
   mask.setActive(darkLook);
   spawn(scene, tpl::DUST, &p, "particleDust");
 
-  anim::registerDrawingChannels();
   p.addComponent<eng::Animator>(anim::rocket());
   return p;
 }
@@ -202,7 +200,6 @@ Object& addMainCamera(Scene& scene) {
   Object& cam = scene.createObject("Main Camera");
   cam.tag = "MainCamera";
   cam.transform().setLocalPosition({0, 0, -10});
-  anim::registerDrawingChannels();
   cam.addComponent<eng::Animator>(anim::camera());
   cam.addComponent<CameraRig>();
   return cam;

@@ -61,7 +61,6 @@ eng::BoxCollider2D& box(Object& o, Vec2 size, bool trigger) {
 }
 
 void animate(Object& o, const anim::Controller& controller) {
-  anim::registerDrawingChannels();
   o.addComponent<eng::Animator>(controller);
 }
 
