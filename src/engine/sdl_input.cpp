@@ -115,8 +115,11 @@ void SdlInput::poll(InputFrame& frame) {
             fingerUp(e.tfinger.fingerId, fingerPoint(e.tfinger));
           break;
         case SDL_KEYDOWN: {
-          if (e.key.repeat) break;
           SDL_Scancode sc = e.key.keysym.scancode;
+          // Editing keys reach the focused input field as typed text, held Backspace repeats.
+          if (sc == SDL_SCANCODE_BACKSPACE) text("\b");
+          if (e.key.repeat) break;
+          if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) text("\n");
           if (sc == SDL_SCANCODE_ESCAPE || sc == SDL_SCANCODE_AC_BACK) backKey();
           if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
             functionKey(sc - SDL_SCANCODE_F1 + 1);
