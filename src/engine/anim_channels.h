@@ -1,10 +1,13 @@
 // Named float and colour channels that components expose so animation clips can drive them
 // without knowing their kinds: the transform's "position.x", a sprite's "color", an image's
-// "fill". A drawing component registers its channels once, e.g.
-//   AnimChannels::addColor<SpriteRenderer>("color", [](const SpriteRenderer& s) { return s.color;
-//   },
-//                                          [](SpriteRenderer& s, Color c) { s.color = c; });
-// An "alpha" track falls back to the alpha of a "color" channel when no "alpha" is registered.
+// "fill". A component kind registers its channels once, from its constructor (so the
+// registration is linked in wherever the kind is used), e.g.
+//   AnimChannels::addColor<SpriteRenderer>(
+//       "color", [](const SpriteRenderer& s) { return s.color; },
+//       [](SpriteRenderer& s, Color c) { s.color = c; });
+// The engine's own: SpriteRenderer and TextMesh "color"; images and texts "color", images
+// "fill"; CanvasGroup "alpha". An "alpha" track falls back to the alpha of a "color" channel when
+// no "alpha" is registered for any component of the object.
 #pragma once
 
 #include <functional>

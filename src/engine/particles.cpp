@@ -184,6 +184,7 @@ void ParticleSystem::runStage(World& world, const std::vector<Ref<ParticleSystem
 }
 
 void ParticleSystem::onLiveChanged(bool live) {
+  Renderable::onLiveChanged(live);
   if (live) {
     AnimateStageList<ParticleSystem>::add(*this);
     if (playOnAwake) play();

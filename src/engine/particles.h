@@ -2,16 +2,19 @@
 // and shrink; the renderer draws the live particles with the system's sprite and sorting order.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/anim_curve.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/render/renderable.h"
 
 namespace eng {
 
 class Rng;
+class Texture;
 class World;
 
 // A value picked uniformly between min and max for each new particle.
@@ -63,7 +66,9 @@ struct ParticleView {
 
 // Plays on its own once live when playOnAwake; hiding the object stops and clears it. Randomness
 // comes from one class-wide generator ("ParticleSystem"), so eng::seedAll makes runs repeat.
-class ParticleSystem final : public Component {
+// Drawn with the sprites, by its sorting order: each particle a square of its size, turned and
+// tinted, showing the texture (a soft white disc without one).
+class ParticleSystem final : public Renderable {
   NIMBRA_COMPONENT(ParticleSystem)
  public:
   // A copy has the same set-up and no particles (see Running).
@@ -98,9 +103,8 @@ class ParticleSystem final : public Component {
   Gradient colorOverLifetime;  // multiplies the start colour
   Curve sizeOverLifetime;      // multiplies the start size
 
-  // --- drawing ---
-  std::string texturePath;  // sprite the renderer draws each particle with
-  int sortingOrder = 0;
+  // --- drawing (and the inherited sortingOrder) ---
+  std::string texturePath;  // PNG each particle is drawn with; empty: a soft white disc
 
   // --- control ---
   // Starts emitting (from the start of a cycle unless already playing).
@@ -124,6 +128,10 @@ class ParticleSystem final : public Component {
   Vec3 worldPosition(const Particle& p) const;
   std::vector<ParticleView> views() const;
 
+  void draw(DrawList& out) const override;
+  // Around every live particle (the object's position alone when there are none).
+  Bounds bounds() const override;
+
   static void runStage(World& world, const std::vector<Ref<ParticleSystem>>& live);
   static constexpr float GRAVITY = 9.81f;
   // Shorter cycles are taken as this long (a zero cycle would never move on).
@@ -138,6 +146,7 @@ class ParticleSystem final : public Component {
   void emitOne();
   void emitMany(int n);
   void refresh(Particle& p) const;
+  const Texture* drawnTexture() const;
 
   // What is going on right now; copies of the component start without it, so every setting
   // above is copied by the default copy and nothing running is.
@@ -152,6 +161,10 @@ class ParticleSystem final : public Component {
     Running& operator=(const Running&) { return *this; }
   };
   Running run_;
+  // The texture of texturePath, looked up once per path (a broken one is not asked for again).
+  mutable std::string loadedPath_;
+  mutable bool loadTried_ = false;
+  mutable std::shared_ptr<Texture> texture_;
 };
 
 }  // namespace eng

@@ -14,6 +14,9 @@
 #include "engine/render/renderable.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/render/ui_painter.h"
+#include "engine/render/ui_text.h"
+#include "engine/ui/draw_list.h"
 #include "engine/world.h"
 
 namespace eng {
@@ -114,6 +117,9 @@ struct Renderer::Impl {
 
   DrawList list;
   std::vector<SDL_Vertex> sdlVertices;
+  std::unique_ptr<detail::UiPainter> uiPainter;
+  std::vector<ui::UiDrawItem> uiItems;
+  bool measuresAcquired = false;
   RenderStats stats;
   float pixelsPerUnit = 1;
   Vec2 cameraPos;
@@ -121,6 +127,9 @@ struct Renderer::Impl {
   ~Impl() { close(); }
 
   void close() {
+    if (measuresAcquired) detail::releaseUiMeasures();
+    measuresAcquired = false;
+    uiPainter.reset();
     for (auto& [id, u] : uploads)
       if (u.texture) SDL_DestroyTexture(u.texture);
     uploads.clear();
@@ -142,6 +151,7 @@ struct Renderer::Impl {
   SDL_Texture* makeTarget(SDL_TextureAccess access);
 
   void render();
+  void drawWorld(RenderRegistry& reg);
   void present();
   Image readTarget(SDL_Texture* target, SDL_Rect rect) const;
 
@@ -252,6 +262,10 @@ bool Renderer::Impl::open(const RendererOptions& opt, std::string* error) {
                 SDL_SetTextureBlendMode(picture, premultiplied) == 0;
   SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
   keepVideoLoaded();
+  uiPainter =
+      std::make_unique<detail::UiPainter>(sdl, [this](const Texture* t) { return gpuTexture(t); });
+  detail::acquireUiMeasures();
+  measuresAcquired = true;
 
   logInfo("renderer: " + std::string(renderBackendName(backend)) +
           (options.window ? " in a window" : " offscreen") + " on SDL video '" +
@@ -381,6 +395,7 @@ void Renderer::Impl::drawMaskedGroup(const std::vector<Renderable*>& items,
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
     SDL_RenderFillRect(sdl, &rect);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
   };
   beginScratch(layer);
   for (Renderable* r : items) {
@@ -448,18 +463,25 @@ void Renderer::Impl::render() {
   SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
   SDL_RenderClear(sdl);
+  // Plain-colour triangles blend like textured ones.
+  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 
   if (++frames % PURGE_EVERY_FRAMES == 0) purgeUploads();
-  RenderRegistry* reg = RenderRegistry::find(*world);
-  if (!reg || reg->renderables.empty()) return;
+  if (RenderRegistry* reg = RenderRegistry::find(*world); reg && !reg->renderables.empty())
+    drawWorld(*reg);
+  // The user interface over everything in the world, canvas by canvas.
+  ui::collectDrawList(*world, uiItems);
+  uiPainter->paint(uiItems, options.width, options.height, stats);
+}
 
+void Renderer::Impl::drawWorld(RenderRegistry& reg) {
   struct Item {
     Renderable* r;
     float z;
   };
   std::vector<Item> items;
-  items.reserve(reg->renderables.size());
-  for (Renderable* r : reg->renderables) items.push_back({r, r->transform().position().z});
+  items.reserve(reg.renderables.size());
+  for (Renderable* r : reg.renderables) items.push_back({r, r->transform().position().z});
   // Farther (larger z) first among equal sorting orders, as seen by a camera looking along +z.
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
     if (a.r->sortingOrder != b.r->sortingOrder) return a.r->sortingOrder < b.r->sortingOrder;
@@ -468,7 +490,7 @@ void Renderer::Impl::render() {
   });
 
   std::vector<SpriteMask*> masks;
-  for (SpriteMask* m : reg->masks)
+  for (SpriteMask* m : reg.masks)
     if (m->sprite && m->sprite->texture()) masks.push_back(m);
   auto masksFor = [&](int order) {
     std::vector<SpriteMask*> out;

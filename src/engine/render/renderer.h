@@ -1,7 +1,7 @@
-// The renderer: draws a world's sprites, masks and texts through the camera into the picture
-// (1080x1920 by default), offscreen for tests and the headless runner or letterboxed into a
-// window for the desktop player; reads the picture back for screenshots. The null backend
-// draws nothing at all, for runs that need no pictures.
+// The renderer: draws a world's sprites, masks, texts and particles through the camera into the
+// picture (1080x1920 by default) and the user interface over them, offscreen for tests and the
+// headless runner or letterboxed into a window for the desktop player; reads the picture back
+// for screenshots. The null backend draws nothing at all, for runs that need no pictures.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,8 @@ struct RenderStats {
   int renderables = 0;  // drawn this frame (masked ones included)
   int drawCalls = 0;
   int maskGroups = 0;
+  int uiItems = 0;           // quads and texts of the user interface drawn this frame
+  int textTextures = 0;      // the user interface's rasterised texts kept for the next frames
   int texturesUploaded = 0;  // since the renderer opened
 };
 
@@ -55,7 +57,9 @@ Vec2 letterboxToScreen(Vec2 windowPoint, Vec2 windowSize, Vec2 pictureSize);
 class Renderer {
  public:
   // Opens the backend and hooks drawing into the world's frame (the drawing stage of every
-  // World::step). Null, with `error` set, when no backend of those asked for works.
+  // World::step). Null, with `error` set, when no backend of those asked for works. While a
+  // drawing backend is open the user interface measures texts with the real fonts and sizes
+  // pictures from their files (without one, and with the null backend, it estimates).
   static std::unique_ptr<Renderer> create(World& world, const RendererOptions& options = {},
                                           std::string* error = nullptr);
   // Whether a real display can take a window (not only SDL's offscreen or dummy drivers).

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
+#include "engine/anim_channels.h"
 #include "engine/render/render_registry.h"
 
 namespace eng {
 
 namespace {
+
+// From the constructor rather than a static object: nothing in a static library links an
+// object file for a registration no one calls.
+void registerChannels() {
+  static const bool done = [] {
+    AnimChannels::addColor<SpriteRenderer>(
+        "color", [](const SpriteRenderer& s) { return s.color; },
+        [](SpriteRenderer& s, Color c) { s.color = c; });
+    return true;
+  }();
+  (void)done;
+}
 
 // The sprite's quad in world units, corners bottom-left, bottom-right, top-right, top-left.
 bool spriteQuad(const Sprite* sprite, const Transform& t, bool flipX, bool flipY, Color color,
@@ -42,6 +55,10 @@ Bounds quadBounds(const DrawVertex (&q)[4], float z) {
 }
 
 }  // namespace
+
+SpriteRenderer::SpriteRenderer() {
+  registerChannels();
+}
 
 void SpriteRenderer::draw(DrawList& out) const {
   DrawVertex q[4];

@@ -18,6 +18,8 @@ class SpriteRenderer final : public Renderable {
   bool flipX = false;
   bool flipY = false;
 
+  // The first one made registers the "color" channel (and so "alpha") for animation clips.
+  SpriteRenderer();
   void draw(DrawList& out) const override;
   Bounds bounds() const override;
 };

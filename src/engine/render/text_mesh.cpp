@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "engine/anim_channels.h"
 #include "engine/log.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/sdl_util.h"
@@ -75,6 +76,17 @@ bool measure(TTF_Font* font, const std::string& text, int& w, int& h) {
 }
 
 }  // namespace
+
+TextMesh::TextMesh() {
+  // Registered by the constructor: a static object in a static library may never be linked.
+  static const bool channels = [] {
+    AnimChannels::addColor<TextMesh>(
+        "color", [](const TextMesh& t) { return t.color; },
+        [](TextMesh& t, Color c) { t.color = c; });
+    return true;
+  }();
+  (void)channels;
+}
 
 bool TextMesh::blockSize(Vec2& size) const {
   if (text.empty() || fontSize <= 0) return false;

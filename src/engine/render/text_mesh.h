@@ -28,6 +28,8 @@ class TextMesh final : public Renderable {
   TextAlignment alignment = TextAlignment::Center;
   std::string fontPath = DEFAULT_FONT;
 
+  // The first one made registers the "color" channel (and so "alpha") for animation clips.
+  TextMesh();
   void draw(DrawList& out) const override;
   // Measured without drawing (needs only the font).
   Bounds bounds() const override;

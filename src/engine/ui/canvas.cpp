@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim_channels.h"
 #include "engine/world.h"
 
 namespace eng::ui {
@@ -68,6 +69,17 @@ void Canvas::onLiveChanged(bool live) {
 
 void Canvas::onDestroyInWorld() {
   forget(this);
+}
+
+CanvasGroup::CanvasGroup() {
+  // From the constructor: a static object in a static library may never be linked in.
+  static const bool channels = [] {
+    AnimChannels::addFloat<CanvasGroup>(
+        "alpha", [](const CanvasGroup& g) { return g.alpha; },
+        [](CanvasGroup& g, float v) { g.alpha = std::clamp(v, 0.0f, 1.0f); });
+    return true;
+  }();
+  (void)channels;
 }
 
 std::vector<Canvas*> canvasesInDrawOrder(const World& world) {

@@ -60,6 +60,8 @@ class Canvas final : public Component {
 class CanvasGroup final : public Component {
   NIMBRA_COMPONENT(CanvasGroup)
  public:
+  // The first one made registers the "alpha" channel for animation clips (a panel's fade).
+  CanvasGroup();
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;

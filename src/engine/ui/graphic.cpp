@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim_channels.h"
 #include "engine/ui/utf8.h"
 
 namespace eng::ui {
@@ -69,6 +70,28 @@ Vec2 measureText(std::string_view text, const std::string& font, int fontSize, f
 
 void setSpriteSizeResolver(SpriteSizeResolver resolver) {
   resolverSlot() = std::move(resolver);
+}
+
+// Channels are registered by the constructors: a static object in a static library is linked
+// only when something else in its file is used.
+Graphic::Graphic() {
+  static const bool channels = [] {
+    AnimChannels::addColor<Graphic>(
+        "color", [](const Graphic& g) { return g.color; },
+        [](Graphic& g, Color c) { g.color = c; });
+    return true;
+  }();
+  (void)channels;
+}
+
+Image::Image() {
+  static const bool channels = [] {
+    AnimChannels::addFloat<Image>(
+        "fill", [](const Image& i) { return i.fillAmount; },
+        [](Image& i, float v) { i.setFillAmount(v); });
+    return true;
+  }();
+  (void)channels;
 }
 
 void Image::setFillAmount(float f) {

@@ -19,6 +19,9 @@ class Graphic : public Component {
   Color color = Color::white();
   bool raycastTarget = true;
 
+  // The first graphic made registers the "color" channel (and so "alpha") of images and texts.
+  Graphic();
+
   RectTransform* rectTransform() const { return object().getComponent<RectTransform>(); }
 };
 
@@ -52,6 +55,8 @@ class Image final : public Graphic {
   // what the sprite size resolver tells).
   bool preserveAspect = false;
 
+  // The first image made registers the "fill" channel (the fill amount) for animation clips.
+  Image();
   void setFillAmount(float f);
   // The picture's own size in pixels, when known.
   std::optional<Vec2> nativeSize() const;
