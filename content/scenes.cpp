@@ -4,6 +4,7 @@ namespace content {
 
 void registerScenes(eng::World& world) {
   world.registerScene(FIRST_SCENE, "MainMenu", buildMainMenuScene);
+  world.registerScene(MAP_SCENE, "LevelMap", buildMapScene);
   world.registerScene(ENGINE_TEST_SCENE, "EngineTest", buildEngineTestScene);
 }
 
