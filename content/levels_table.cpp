@@ -174,7 +174,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 24, "U", U'U', 3, E123, 7, 1, 1.7f);
     d.magics = {magic("Magic_Shield", ANY), magic("Magic_Switch", ANY)};
-    d.laserMovers = {mover(1.6f, 90, {1.2f, -3.3f}, {-1.2f, -3.3f}, 2.4f)};
+    d.laserMovers = {mover(1.6f, 90, {1.6f, 0.3f}, {-1.6f, 0.3f}, 2.4f)};
     d.blackHoles = {hole({{0.0f, 1.5f}}, 0.7f)};
     d.liquid = true;
   }
@@ -222,7 +222,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 32, "γ", U'γ', 3, E23, 6, 1, 1.8f);  // the moon darkens, the sun lights
     d.darkAndLight = true;
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Sun", ANY)};
-    d.laserBeamClass = beams(2.0f, 2.5f, {{{-1.0f, -1.5f}, {1.0f, -1.5f}}});
+    d.laserBeamClass = beams(2.0f, 2.5f, {{{-1.8f, 1.2f}, {-0.4f, 1.2f}}});
   }
   {
     auto& d = add(t, 33, "δ", U'δ', 3, E23, 7, 1, 1.8f);
@@ -250,7 +250,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 37, "θ", U'θ', 3, E23, 7, 1, 1.8f);
     d.magics = {magic("Magic_Shield", ANY), magic("Magic_SlowDown", ANY)};
-    d.blackHoles = {hole({{0.0f, 2.0f}, {0.0f, -2.0f}})};
+    d.blackHoles = {hole({{0.0f, 2.0f}, {-0.2f, -2.0f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.0f}, 1.6f, 0.6f, 1.0f)};
   }
   {
@@ -282,7 +282,7 @@ std::vector<LevelDef> build() {
     d.dark = true;
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.5f, 1.3f, 2)};
-    d.ellipseMovers = {ellipse({0.0f, -0.5f}, 1.3f, 1.0f, 1.0f)};
+    d.ellipseMovers = {ellipse({0.0f, 0.3f}, 1.3f, 0.8f, 1.0f)};
   }
   {
     auto& d = add(t, 43, "Ξ", U'Ξ', 3, E123, 8, 1, 1.5f);
@@ -294,14 +294,14 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 44, "ξ", U'ξ', 3, E123, 8, 2, 2.4f);
     d.magics = {magic("Magic_Freeze", ANY), magic("Magic_Shield", ANY)};
     d.ellipseMovers = {ellipse({-0.8f, 2.0f}, 0.8f, 0.6f, 1.4f),
-                       ellipse({0.8f, -2.0f}, 0.8f, 0.6f, -1.4f)};
+                       ellipse({0.8f, -1.2f}, 0.7f, 0.4f, -1.4f)};
     d.blackHoles = {hole({{1.6f, 0.8f}})};
   }
   {
     auto& d = add(t, 45, "ο", U'ο', 3, E123, 8, 2, 2.4f);
     d.magics = {magic("mHeart", ANY), magic("Magic_Switch", ANY)};
     d.laserMovers = {mover(1.3f, 90, {1.6f, 1.2f}, {-1.6f, 1.2f}, 3.2f),
-                     mover(1.3f, 90, {-1.6f, -1.2f}, {1.6f, -1.2f}, 3.2f)};
+                     mover(1.3f, 90, {-1.6f, -0.7f}, {1.6f, -0.7f}, 3.2f)};
     d.ufos = {ufo(4.5f, 1.4f, 2)};
     d.liquid = true;
   }
@@ -321,7 +321,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 48, "Σ", U'Σ', 3, E123, 9, 2, 2.3f);
     d.magics = {magic("Magic_SlowDown", ANY), magic("Magic_Shield", ANY)};
     d.rotatingBeams = {{beamEnd({-1.0f, 1.2f}, 0.4f, 1.0f), beamEnd({1.4f, 1.2f}, 0.5f, -1.2f)}};
-    d.ellipseMovers = {ellipse({0.2f, -2.2f}, 1.2f, 0.6f, 1.2f)};
+    d.ellipseMovers = {ellipse({-0.35f, -2.2f}, 1.2f, 0.6f, 1.2f)};
   }
   {
     auto& d = add(t, 49, "σ", U'σ', 3, E123, 9, 2, 2.3f);
@@ -333,14 +333,14 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 50, "ς", U'ς', 3, E123, 8, 1, 1.6f);
     d.magics = {magic("Magic_Shield", ANY), magic("mHeart", ANY)};
-    d.blackHoles = {hole({{-1.2f, 2.0f}}), hole({{1.2f, -2.0f}})};
+    d.blackHoles = {hole({{-1.2f, 2.0f}}), hole({{0.0f, -1.2f}})};
     d.ufos = {ufo(4.5f, -1.3f, 2)};
   }
   {
     auto& d = add(t, 51, "τ", U'τ', 3, E123, 8, 1, 1.6f);
     d.magics = {magic("Magic_Bomb", BESIDE_PORTAL), magic("Magic_Freeze", BESIDE_PORTAL)};
     d.ellipseMovers = {ellipse({0.0f, 2.4f}, 1.5f, 0.7f, 1.2f)};
-    d.laserMovers = {mover(1.4f, 0, {0.0f, 0.5f}, {0.0f, -2.5f}, 3)};
+    d.laserMovers = {mover(1.4f, 0, {0.0f, 1.4f}, {0.0f, -0.6f}, 3)};
     d.portals = {PAIR_A};
   }
   {
@@ -356,14 +356,14 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Light", ANY)};
     d.ufos = {ufo(4.5f, 1.4f, 2)};
     d.blackHoles = {hole({{-1.5f, -3.2f}})};
-    d.rotatingBeams = {{beamEnd({-1.6f, 0.0f}, 0.4f, 1.0f), beamEnd({1.6f, 0.0f}, 0.4f, 1.3f)}};
+    d.rotatingBeams = {{beamEnd({-1.6f, 0.5f}, 0.4f, 1.0f), beamEnd({1.6f, 0.5f}, 0.4f, 1.3f)}};
   }
   {
     auto& d = add(t, 54, "χ", U'χ', 3, E123, 9, 2, 2.1f);
     d.magics = {magic("Magic_Freeze", BESIDE_PORTALS), magic("Magic_Bomb", BESIDE_PORTALS)};
     d.portals = {PAIR_A, PAIR_B};
     d.ellipseMovers = {ellipse({0.0f, 2.2f}, 1.2f, 0.8f, 1.3f)};
-    d.laserMovers = {mover(1.4f, 90, {1.5f, -2.2f}, {-1.5f, -2.2f}, 3)};
+    d.laserMovers = {mover(1.4f, 90, {1.5f, -1.0f}, {-1.5f, -1.0f}, 3)};
   }
   {
     auto& d = add(t, 55, "ψ", U'ψ', 3, E123, 9, 2, 2.2f);
@@ -379,7 +379,7 @@ std::vector<LevelDef> build() {
     d.ufos = {ufo(4.5f, 1.5f, 3)};
     d.ellipseMovers = {ellipse({0.0f, 1.6f}, 1.0f, 0.8f, 1.3f)};
     d.laserBeamClass =
-        beams(2.0f, 2.5f, {{{-1.3f, -2.2f}, {-1.3f, -0.4f}}, {{1.3f, -2.2f}, {1.3f, -0.4f}}});
+        beams(2.0f, 2.5f, {{{-1.45f, -2.2f}, {-1.45f, -0.4f}}, {{1.45f, -2.2f}, {1.45f, -0.4f}}});
     d.portals = {PAIR_A};
   }
 
@@ -417,12 +417,12 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Bomb", ANY), magic("Magic_SlowDown", ANY)};
     d.ufos = {ufo(4.5f, -1.5f, 2)};
     d.blackHoles = {hole({{1.2f, -1.5f}})};
-    d.laserMovers = {mover(1.3f, 0, {-0.9f, 1.5f}, {-0.9f, -2.5f}, 4)};
+    d.laserMovers = {mover(1.3f, 0, {-0.9f, 1.5f}, {-0.9f, -2.2f}, 4)};
   }
   {
     auto& d = add(t, 63, "е", U'е', 3, E123, 9, 2, 2.2f);
     d.magics = {magic("Magic_Shield", BESIDE_PORTAL), magic("mHeart", BESIDE_PORTAL)};
-    d.laserBeamClass = beams(2.0f, 2.2f, {{{-1.8f, -1.6f}, {-0.6f, -1.6f}}});
+    d.laserBeamClass = beams(2.0f, 2.2f, {{{-1.8f, -0.9f}, {-0.6f, -0.9f}}});
     d.ellipseMovers = {ellipse({0.0f, 1.4f}, 1.0f, 0.6f, 1.4f)};
     d.portals = {PAIR_A};
   }
@@ -437,7 +437,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Switch", BESIDE_PORTALS), magic("Magic_Shield", BESIDE_PORTALS)};
     d.portals = {PAIR_A, PAIR_B};
     d.blackHoles = {hole({{-1.2f, 0.2f}})};
-    d.rotatingBeams = {{beamEnd({-1.6f, -2.0f}, 0.4f, 1.1f), beamEnd({1.6f, -2.0f}, 0.4f, -1.2f)}};
+    d.rotatingBeams = {{beamEnd({-1.6f, -1.0f}, 0.4f, 1.1f), beamEnd({1.6f, -1.0f}, 0.4f, -1.2f)}};
   }
   {
     auto& d = add(t, 66, "и", U'и', 3, E123, 10, 2, 2.1f);
@@ -468,8 +468,8 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 70, "љ", U'љ', 3, E123, 9, 1, 1.5f);
     d.magics = {magic("Magic_Freeze", BESIDE_PORTAL), magic("Magic_Switch", BESIDE_PORTAL)};
-    d.ellipseMovers = {ellipse({-1.2f, 0.0f}, 0.8f, 1.5f, 1.5f)};
-    d.rotatingBeams = {{beamEnd({0.4f, -2.8f}, 0.3f, 1.0f), beamEnd({2.2f, -2.8f}, 0.3f, -1.2f)}};
+    d.ellipseMovers = {ellipse({0.9f, 0.3f}, 0.7f, 0.6f, 1.5f)};
+    d.rotatingBeams = {{beamEnd({0.4f, -1.2f}, 0.3f, 1.0f), beamEnd({2.2f, -1.2f}, 0.3f, -1.2f)}};
     d.portals = {PAIR_A};
   }
   {
@@ -477,7 +477,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_SlowDown", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.5f, 1.6f, 3)};
     d.laserBeamClass = beams(2.0f, 2.0f, {{{-0.5f, 1.6f}, {0.5f, 1.6f}}});
-    d.laserMovers = {mover(1.4f, 90, {1.6f, -2.4f}, {-1.6f, -2.4f}, 3.2f)};
+    d.laserMovers = {mover(1.4f, 90, {1.6f, -0.6f}, {-1.2f, -0.6f}, 3.2f)};
   }
   {
     auto& d = add(t, 72, "н", U'н', 3, E123, 10, 2, 2.0f);
@@ -489,8 +489,8 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 73, "њ", U'њ', 3, E123, 10, 2, 2.0f);
     d.magics = {magic("mHeart", ANY), magic("Magic_Shield", ANY)};
-    d.laserMovers = {mover(1.3f, 0, {-1.4f, 2.5f}, {-1.4f, -2.5f}, 4),
-                     mover(1.3f, 0, {1.2f, -2.5f}, {1.2f, 2.5f}, 4)};
+    d.laserMovers = {mover(1.3f, 0, {-0.3f, 1.3f}, {-0.3f, -1.9f}, 4),
+                     mover(1.3f, 0, {1.3f, -1.9f}, {1.3f, 1.3f}, 4)};
     d.ufos = {ufo(4.5f, -1.5f, 2)};
   }
   {
@@ -527,7 +527,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 78, "т", U'т', 3, E123, 10, 2, 1.9f);
     d.magics = {magic("Magic_Bomb", BESIDE_PORTALS), magic("Magic_Shield", BESIDE_PORTALS)};
     d.portals = {PAIR_A, PAIR_B};
-    d.ellipseMovers = {ellipse({0.0f, -1.0f}, 1.2f, 1.2f, 1.4f)};
+    d.ellipseMovers = {ellipse({0.0f, 0.6f}, 1.2f, 0.9f, 1.4f)};
     d.blackHoles = {hole({{-1.6f, -1.2f}, {1.6f, -1.2f}})};
   }
   {
@@ -549,14 +549,14 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 81, "ф", U'ф', 3, E123, 11, 2, 2.0f);
     d.magics = {magic("Magic_Freeze", ANY), magic("Magic_Bomb", ANY)};
     d.ufos = {ufo(4.6f, 1.5f, 2), ufoLow(-4.6f, -1.4f, 2, 2.5f)};
-    d.blackHoles = {hole({{-1.5f, -3.0f}, {1.5f, -3.0f}})};
+    d.blackHoles = {hole({{-1.6f, -2.2f}, {1.6f, -2.2f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.8f}, 1.3f, 1.0f, 1.4f)};
   }
   {
     auto& d = add(t, 82, "х", U'х', 3, E123, 11, 2, 1.9f);
     d.magics = {magic("Magic_Shield", BESIDE_PORTAL), magic("Magic_SlowDown", BESIDE_PORTAL)};
-    d.laserMovers = {mover(1.3f, 0, {-1.6f, 2.6f}, {-1.6f, -2.6f}, 4, true),
-                     mover(1.3f, 0, {1.6f, -2.6f}, {1.6f, 2.6f}, 4)};
+    d.laserMovers = {mover(1.3f, 0, {-0.6f, 1.5f}, {-0.6f, -1.2f}, 4, true),
+                     mover(1.3f, 0, {1.6f, -2.2f}, {1.6f, 1.5f}, 4)};
     d.rotatingBeams = {{beamEnd({-1.4f, 0.0f}, 0.3f, 1.2f), beamEnd({1.4f, 0.0f}, 0.3f, 1.5f)}};
     d.portals = {PAIR_A};
   }
@@ -579,7 +579,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Bomb", BESIDE_PORTALS), magic("Magic_Shield", BESIDE_PORTALS)};
     d.ufos = {ufo(4.6f, 1.6f, 3)};
     d.laserMovers = {mover(1.3f, 90, {1.6f, 0.5f}, {-1.6f, 0.5f}, 3)};
-    d.ellipseMovers = {ellipse({0.0f, -2.2f}, 1.2f, 0.5f, 1.5f)};
+    d.ellipseMovers = {ellipse({0.3f, -2.6f}, 0.7f, 0.4f, 1.5f)};
     d.portals = {PAIR_A, PAIR_B};
   }
   {

@@ -1,11 +1,21 @@
 #include "content/scenes.h"
 
+#include <string>
+
+#include "content/level_scene.h"
+#include "content/levels.h"
+
 namespace content {
 
 void registerScenes(eng::World& world) {
   world.registerScene(FIRST_SCENE, "MainMenu", buildMainMenuScene);
   world.registerScene(MAP_SCENE, "LevelMap", buildMapScene);
   world.registerScene(ENGINE_TEST_SCENE, "EngineTest", buildEngineTestScene);
+  // The table is checked here, so a broken one stops the game at start-up, naming its faults.
+  for (const LevelDef& def : levels()) {
+    world.registerScene(def.level, "Level" + std::to_string(def.level) + " " + def.label,
+                        buildLevelSceneFor);
+  }
 }
 
 }  // namespace content
