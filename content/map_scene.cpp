@@ -4,6 +4,8 @@
 // docs/scenes.md.
 #include <string>
 
+#include "content/kit/pieces.h"
+#include "content/kit/templates.h"
 #include "content/menu/menu_media.h"
 #include "content/menu/menu_ui.h"
 #include "content/scenes.h"
@@ -24,14 +26,10 @@ using menu::label;
 using menu::picture;
 using menu::rect;
 using menu::stretched;
-using Clip = eng::AnimationClip::Builder;
 
 // Above the menu, below the menu's overlay (dialogs, the first-start picture).
 constexpr int MAP_CANVAS_ORDER = 0;
-constexpr int LEVEL_UI_ORDER = 20;
-constexpr int WHITE_ORDER = 60;
 
-const eng::Color INK{0, 0.2f, 0.4f, 1};
 const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
 
 // Where each planet sits on the strip, from its left edge: the strip's offsets of each planet
@@ -39,89 +37,11 @@ const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
 constexpr float PLANET_X[] = {540, 1159, 1757, 2316};
 constexpr float STRIP_EXTRA = 1776;
 
-// Follows the camera rig's position, so the shake the rocket asks for moves the view.
-class CameraRig final : public eng::Behaviour {
-  NIMBRA_COMPONENT(CameraRig)
- public:
-  void update() override {
-    eng::Vec3 p = transform().position();
-    world().camera().position = {p.x, p.y};
-  }
-  void onDisable() override { world().camera().position = {0, 0}; }
-};
-
-std::shared_ptr<const eng::AnimatorController> shakeController() {
-  auto rest = Clip("rest").position("", {{0, {0, 0, 0}}}).build();
-  auto shake = Clip("shake")
-                   .loop()
-                   .position("", {{0, {0, 0, 0}},
-                                  {0.03f, {0.07f, -0.05f, 0}},
-                                  {0.06f, {-0.06f, 0.06f, 0}},
-                                  {0.09f, {0.05f, 0.04f, 0}},
-                                  {0.12f, {-0.04f, -0.05f, 0}},
-                                  {0.15f, {0, 0, 0}}})
-                   .build();
-  return eng::AnimatorController::Builder("CameraShake")
-      .state("Rest", rest)
-      .state("Shake", shake)
-      .fromAny("Shake")
-      .onTrigger("ShakeOn")
-      .noSelf()
-      .fromAny("Rest")
-      .onTrigger("ShakeOff")
-      .noSelf()
-      .build();
-}
-
-// "MenuFadeTrigger" lets the white image fade away; "FadeIn" covers the screen with it.
-std::shared_ptr<const eng::AnimatorController> whiteController() {
-  auto shown = Clip("white").alpha("", {{0, 1}}).build();
-  auto fadeOut = Clip("white fade out").alpha("", {{0, 1}, {0.45f, 0}}).build();
-  auto fadeIn = Clip("white fade in").alpha("", {{0, 0}, {0.4f, 1}}).build();
-  return eng::AnimatorController::Builder("WhiteImage")
-      .state("Shown", shown)
-      .state("FadeOut", fadeOut)
-      .state("FadeIn", fadeIn)
-      .fromAny("FadeOut")
-      .onTrigger("MenuFadeTrigger")
-      .fromAny("FadeIn")
-      .onTrigger("FadeIn")
-      .build();
-}
-
-// Pops the pause menu in when shown; "hide" shrinks it away.
-std::shared_ptr<const eng::AnimatorController> pauseController() {
-  auto show = Clip("pause show")
-                  .scale("", {{0, {0.6f, 0.6f, 1}, eng::Ease::EaseOut}, {0.18f, {1, 1, 1}}})
-                  .alpha("", {{0, 0}, {0.12f, 1}})
-                  .build();
-  auto hide = Clip("pause hide")
-                  .scale("", {{0, {1, 1, 1}, eng::Ease::EaseIn}, {0.2f, {0.6f, 0.6f, 1}}})
-                  .alpha("", {{0, 1}, {0.2f, 0}})
-                  .build();
-  return eng::AnimatorController::Builder("PauseMenu")
-      .state("Show", show)
-      .state("Hide", hide)
-      .fromAny("Hide")
-      .onTrigger("hide")
-      .noSelf()
-      .build();
-}
-
 eng::Object& canvasObject(eng::Scene& scene, const std::string& name, int order) {
   eng::Object& o = scene.createObject(name);
   o.addComponent<RectTransform>();
   o.addComponent<Canvas>().sortingOrder = order;
   return o;
-}
-
-void iconButton(eng::Scene& scene, const std::string& name, eng::Object* parent, eng::Vec2 pos,
-                float size, const std::string& icon, const std::string& art = "button_round") {
-  eng::Object& b = rect(scene, name, parent, pos, {size, size});
-  picture(b, art);
-  button(b, [] {});
-  eng::Object& i = rect(scene, name + "Icon", &b, {0, 0}, {size * 0.6f, size * 0.6f});
-  picture(i, icon).raycastTarget = false;
 }
 
 void buildMap(eng::Scene& scene, GameManager& gm) {
@@ -192,76 +112,17 @@ void buildMap(eng::Scene& scene, GameManager& gm) {
   gm.sprites = {menu::sprite("pause_normal"), menu::sprite("pause_dark")};
 }
 
-void buildLevelUI(eng::Scene& scene, GameManager& gm) {
-  eng::Object& canvas = canvasObject(scene, "LevelUI", LEVEL_UI_ORDER);
-  gm.LevelUI = &canvas;
-
-  eng::Object& pause = rect(scene, "Settings", &canvas, {0, 0}, {150, 150});
-  auto& pauseRect = *pause.getComponent<RectTransform>();
-  pauseRect.setAnchors({1, 1}, {1, 1});
-  pauseRect.anchoredPosition = {-100, -100};
-  picture(pause, "pause_normal");
-  button(pause, [] {});
-
-  eng::Object& astro = rect(scene, "AstroImg", &canvas, {0, 0}, {110, 110});
-  auto& astroRect = *astro.getComponent<RectTransform>();
-  astroRect.setAnchors({0, 1}, {0, 1});
-  astroRect.anchoredPosition = {90, -100};
-  picture(astro, "astronaut", eng::Color::white(), true).raycastTarget = false;
-  eng::Object& num = rect(scene, "AstroNum", &canvas, {0, 0}, {300, 110});
-  auto& numRect = *num.getComponent<RectTransform>();
-  numRect.setAnchors({0, 1}, {0, 1});
-  numRect.anchoredPosition = {300, -100};
-  auto& numText = num.addComponent<Text>();
-  numText.text = "0";
-  numText.fontSize = 72;
-  numText.color = INK;
-  numText.alignment = TextAnchor::MiddleLeft;
-  numText.raycastTarget = false;
-
-  eng::Object& pm = stretched(scene, "PauseMenu", &canvas);
-  picture(pm, "", {0.02f, 0.02f, 0.08f, 0.75f});
-  pm.addComponent<eng::Animator>(pauseController()).updateMode =
-      eng::AnimatorUpdateMode::UnscaledTime;
-  eng::Object& card = rect(scene, "PauseCard", &pm, {0, 0}, {820, 1100});
-  picture(card, "panel");
-  label(scene, "PauseTitle", &card, "PAUSED", 110, {0, 420}, {700, 160}, GOLD);
-  eng::Object& a2 = rect(scene, "PauseAstro", &card, {-120, 250}, {110, 110});
-  picture(a2, "astronaut", eng::Color::white(), true).raycastTarget = false;
-  label(scene, "AstroNum2", &card, "0", 80, {90, 250}, {300, 110}, INK);
-  label(scene, "AstroNum2Dark", &card, "0", 80, {90, 250}, {300, 110}, {0.85f, 0.93f, 0.95f, 1})
-      .object()
-      .setActive(false);
-  iconButton(scene, "StartButton", &card, {0, 30}, 230, "icon_play");
-  iconButton(scene, "RestartButton", &card, {-230, -260}, 180, "icon_restart");
-  iconButton(scene, "All Levels", &card, {0, -260}, 180, "icon_all_levels");
-  iconButton(scene, "MainMenuButton", &card, {230, -260}, 180, "icon_menu");
-  pm.setActive(false);
-  canvas.setActive(false);
-}
-
-void buildWhite(eng::Scene& scene, GameManager& gm) {
-  eng::Object& canvas = canvasObject(scene, "WhiteCanvas", WHITE_ORDER);
-  eng::Object& white = stretched(scene, "WImgMenu", &canvas);
-  picture(white, "", eng::Color::white()).raycastTarget = true;
-  white.addComponent<eng::Animator>(whiteController()).updateMode =
-      eng::AnimatorUpdateMode::UnscaledTime;
-  white.setActive(false);
-  gm.WImgMenu = &white;
-}
-
 }  // namespace
 
 void buildMapScene(eng::Scene& scene) {
-  eng::Object& rig = scene.createObject("CameraShake");
-  rig.addComponent<eng::Animator>(shakeController());
-  rig.addComponent<CameraRig>();
-
+  kit::ensureTemplates(scene.world());
+  // The camera the rocket shakes lives with the map, so it comes and goes with level mode.
+  kit::addMainCamera(scene);
   eng::Object& ctl = scene.createObject("GameManager");
   auto& gm = ctl.addComponent<GameManager>();
   buildMap(scene, gm);
-  buildLevelUI(scene, gm);
-  buildWhite(scene, gm);
+  gm.LevelUI = &kit::addLevelUi(scene);
+  gm.WImgMenu = scene.find("WImgMenu");
 }
 
 }  // namespace content

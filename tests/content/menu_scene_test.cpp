@@ -106,7 +106,7 @@ TEST_F(MenuScene, FreshStoreStartsAtHalfVolumeAndTheFirstStartHappensOnce) {
   frames(3);
   EXPECT_TRUE(menu().allowLoadingScene);
   EXPECT_FALSE(obj("MenuCanvas").activeSelf());
-  EXPECT_EQ(world->loadedBuildIndices(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(world->loadedBuildIndices(), (std::vector<int>{0, 3, 4}));
 
   prefs->deleteKey("autoLoadLvl");
   start();

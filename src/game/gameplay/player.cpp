@@ -30,7 +30,7 @@ void Player::awake() {
   // The shake belongs to the camera's object; scenes without the menu keep their own rig.
   if (menu) camAnim = menu->object().getComponent<eng::Animator>();
   if (!camAnim) {
-    if (eng::Object* rig = world().findIncludingHidden("CameraShake"))
+    if (eng::Object* rig = world().findIncludingHidden("Main Camera"))
       camAnim = rig->getComponent<eng::Animator>();
   }
 
