@@ -261,3 +261,36 @@ TEST_F(LevelMode, ProgressSurvivesARestartOfTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+using leveltest::LevelMode;
+
+// The real level scenes: a new player lands in level 4, whose tokens complete it and open 5.
+TEST_F(LevelMode, RealLevelFourPlaysThroughToLevelFive) {
+  start(false, true);
+  frames(10);
+  ASSERT_TRUE(GameManager::instance);
+  ASSERT_TRUE(loaded(4));
+  ASSERT_TRUE(Player::instance);
+  EXPECT_NE(world->findIncludingHidden("ParentObj"), nullptr);
+  EXPECT_GT(player().scbX, 2.7f);
+  EXPECT_NEAR(player().scbY, 5.0f, 1e-3f);
+  const int tokens = player().letterClass.tokenNumReq;
+  for (int k = 0; k < tokens; ++k) {
+    catchToken();
+    if (k == 0) {
+      auto* t = player().letterObj->getComponent<MoveLetterToken>();
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(t->howIsAstroTokenMoving, MoveLetterToken::MOVE_ONLY_RIGHT);
+      EXPECT_FLOAT_EQ(t->letterSpeed, 1.2f);
+    }
+  }
+  EXPECT_EQ(user().unlockedLvl, 5);
+  seconds(1.5);
+  EXPECT_EQ(gm().currentLevel, 5);
+  EXPECT_TRUE(loaded(5));
+  EXPECT_FALSE(loaded(4));
+}
+
+}  // namespace
