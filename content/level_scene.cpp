@@ -1,5 +1,7 @@
 #include "content/level_scene.h"
 
+#include "content/level_behaviours.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -66,19 +68,6 @@ struct Builder {
     mask.backSortingOrder = kit::order::RAINBOW - 1;
     parts.letter = &l;
     parts.letterVector = &v;
-  }
-
-  // What the rocket's own creation copies from the templates: its screen frame "ParentObj" and
-  // the rainbow in the letter. Made here until the rocket's behaviour makes them itself.
-  void rocketCopies() {
-    parts.frame = &spawn(scene, tpl::FRAME, nullptr, "ParentObj");
-    Object& r = spawn(scene, tpl::RAINBOW, parts.letter, "rainbow_0");
-    if (def.planet == 3) {
-      const float m = letter->art->bounds().max.y;
-      r.transform().setLocalPosition({0, 0, 0});
-      r.transform().setLocalScale({m / 9, m / 9 + 0.2f, 1});
-    }
-    parts.rainbow = &r;
   }
 
   void magics() {
@@ -265,7 +254,6 @@ struct Builder {
     kit::ensureTemplates(scene.world());
     letter = kit::levelLetter(def.level);
     buildLetter();
-    rocketCopies();
     magics();
     portals();
     timedBeams();
@@ -277,6 +265,7 @@ struct Builder {
     spikeBalls();
     parts.rocket = &kit::addRocket(scene, point("startPoint", def.startPoint), def.dark);
     parts.canvas = &kit::addLevelCanvas(scene, def.letterClass.tokenNumReq, def.dark);
+    attachLevelBehaviours(scene, parts, def);
   }
 };
 

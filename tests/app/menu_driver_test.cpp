@@ -1,6 +1,9 @@
 // The main menu played through the script driver, as bots and tools play it.
 #include <gtest/gtest.h>
 
+#include "game/core/prefs_x.h"
+#include "game/core/user_class.h"
+
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,6 +67,10 @@ class MenuDriver : public ::testing::Test {
 };
 
 TEST_F(MenuDriver, StateComesFromTheLiveMenuAndSettingsKeepTheVolumes) {
+  // A returning player: a first start would go straight on into the first level.
+  UserClass returning;
+  returning.askToLogin = 1;
+  prefs->setString(PrefsX::playerPrefKey, returning.toUserString());
   start();
   auto a =
       run("step 3\nstate\nclick SettingsBtn\nstep 20\nstate\nback\nstep 2\nstate\nprefs\n"

@@ -285,6 +285,9 @@ TEST(Animations, EveryCueTheGameGivesShowsOnScreen) {
       ASSERT_TRUE(animA && animB);
       ASSERT_TRUE(animA->hasParameter(e.cue.name));
       w.steps(2);
+      // A hint keeps its animator off until its own pop switches it on with the cue.
+      animA->setEnabled(true);
+      animB->setEnabled(true);
       for (const Cue& c : e.before) {
         c.apply(*animA);
         c.apply(*animB);

@@ -102,12 +102,11 @@ TEST_F(MenuScene, FreshStoreStartsAtHalfVolumeAndTheFirstStartHappensOnce) {
   EXPECT_EQ(menu().userMain.askToLogin, 1);
   EXPECT_EQ(prefs->getInt("autoLoadLvl"), 4);
   EXPECT_NE(prefs->getString(PrefsX::playerPrefKey).find("\"askToLogin\":1"), std::string::npos);
-  // No level map in this build: the request is refused and the menu stays usable.
+  // The first start goes on to the level map, which opens the first level by itself.
   frames(3);
   EXPECT_TRUE(menu().allowLoadingScene);
-  EXPECT_TRUE(obj("MenuCanvas").activeSelf());
-  EXPECT_FALSE(obj("StartGameImg").activeInHierarchy());
-  EXPECT_EQ(world->loadedBuildIndices(), std::vector<int>{0});
+  EXPECT_FALSE(obj("MenuCanvas").activeSelf());
+  EXPECT_EQ(world->loadedBuildIndices(), (std::vector<int>{0, 3, 4}));
 
   prefs->deleteKey("autoLoadLvl");
   start();
@@ -323,7 +322,7 @@ TEST_F(MenuScene, ReturningFromALevelUnloadsLevelAndMapThenOpensTheFactory) {
 TEST_F(MenuScene, MissingSceneLeavesTheMenuAsItWas) {
   storeUser(0);
   start();
-  for (int x : {1, 2, 3, 4}) {
+  for (int x : {1, 2, 4}) {
     menu().loadCustomScene(x);
     frames(3);
     EXPECT_TRUE(menu().allowLoadingScene) << x;

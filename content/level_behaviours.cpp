@@ -1,0 +1,48 @@
+#include "content/level_behaviours.h"
+
+#include <string>
+
+#include "content/kit/templates.h"
+#include "engine/animator.h"
+#include "engine/particles.h"
+#include "engine/world.h"
+#include "game/gameplay/move_letter_token.h"
+#include "game/gameplay/player.h"
+#include "game/levels/fade_in_out_script.h"
+
+namespace content {
+
+namespace tpl = kit::tpl;
+
+void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, const LevelDef& def) {
+  eng::World& world = scene.world();
+  eng::Object& token = kit::templateOf(world, tpl::TOKEN);
+  if (!token.getComponent<MoveLetterToken>()) token.addComponent<MoveLetterToken>();
+
+  if (parts.rocket) {
+    eng::Object& rocket = *parts.rocket;
+    auto& p = rocket.addComponent<Player>();
+    p.letterClass.letter = &token;
+    p.letterClass.tokenNumReq = def.letterClass.tokenNumReq;
+    p.letterClass.reuseTokenTime = def.letterClass.reuseTokenTime;
+    // The rocket makes its own copies of the frame and the rainbow when it is created.
+    p.parentObj = &kit::templateOf(world, tpl::FRAME);
+    p.rainbow = &kit::templateOf(world, tpl::RAINBOW);
+    if (eng::Object* dust = rocket.findChild("particleDust"))
+      p.particleDust = dust->getComponent<eng::ParticleSystem>();
+    p.playerAnimator = rocket.getComponent<eng::Animator>();
+  }
+  if (parts.canvas) {
+    if (eng::Object* heart = parts.canvas->findChild("HeartIndicator"))
+      if (parts.rocket)
+        parts.rocket->getComponent<Player>()->heartAnim = heart->getComponent<eng::Animator>();
+    for (int i = 1; i <= 3; ++i) {
+      eng::Object* hint = parts.canvas->findChild("NextLetterImg" + std::to_string(i));
+      if (!hint) continue;
+      auto& f = hint->addComponent<FadeInOutScript>();
+      f.starInDark = parts.canvas->findChild("NextLetterStar" + std::to_string(i));
+    }
+  }
+}
+
+}  // namespace content

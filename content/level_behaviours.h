@@ -1,0 +1,12 @@
+// The game's behaviours on a built level scene: the rocket's controller with its templates and
+// settings from the level table, the token's flight on the token template, the next-letter hints.
+#pragma once
+
+#include "content/level_scene.h"
+#include "content/levels.h"
+
+namespace content {
+
+void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, const LevelDef& def);
+
+}  // namespace content

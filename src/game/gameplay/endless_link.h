@@ -1,0 +1,24 @@
+// What the rocket needs from the endless controller, which lives above the rocket in endless
+// mode: the rising container, the entry points of its letters, its hearts and the end of a run.
+// The endless controller registers itself in `current` while it lives; level mode leaves it
+// empty.
+#pragma once
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+class EndlessLink {
+ public:
+  virtual ~EndlessLink() = default;
+  // Velocity of the container the letters rise in.
+  virtual eng::Vec2 containerVelocity() const = 0;
+  // The rising speed the steering adds to the finger's pull.
+  virtual float velocityUp() const = 0;
+  // The entry point of a letter in its own frame.
+  virtual eng::Vec2 getXYpos(eng::Object* letter) const = 0;
+  virtual void increaseHeart() = 0;
+  virtual void decreaseHeart() = 0;
+  virtual void endInfLvl(bool a, bool b) = 0;
+
+  static inline EndlessLink* current = nullptr;
+};

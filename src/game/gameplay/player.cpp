@@ -1,0 +1,251 @@
+#include "game/gameplay/player.h"
+
+#include <cmath>
+
+#include "engine/world.h"
+#include "game/gameplay/endless_link.h"
+#include "game/gameplay/move_letter_token.h"
+#include "game/levels/fade_in_out_script.h"
+#include "game/levels/game_manager.h"
+#include "game/menu/main_menu_script.h"
+
+namespace {
+constexpr float RAD_TO_DEG = 57.29578f;
+// The endless container's rise that the heading leaves out.
+constexpr float ENDLESS_RISE = 1.2f;
+}  // namespace
+
+// ----- creation -----
+
+void Player::awake() {
+  instance = this;
+  collideEnemy = true;
+  infAllow = true;
+  allowMovePlayer = true;
+  FadeInOutScript::gameRunning = [] { return Player::runGame; };
+
+  rb = object().getComponent<eng::Rigidbody2D>();
+  MainMenuScript* menu = MainMenuScript::instance.get();
+  mainCamera = menu && menu->mainCamera ? menu->mainCamera : &world().camera();
+  // The shake belongs to the camera's object; scenes without the menu keep their own rig.
+  if (menu) camAnim = menu->object().getComponent<eng::Animator>();
+  if (!camAnim) {
+    if (eng::Object* rig = world().findIncludingHidden("Main Camera"))
+      camAnim = rig->getComponent<eng::Animator>();
+  }
+
+  eng::Vec2 corner = mainCamera->screenToWorld({static_cast<float>(mainCamera->screenWidth()),
+                                                static_cast<float>(mainCamera->screenHeight())});
+  scbX = corner.x;
+  scbY = corner.y;
+
+  srPlayer = object().getComponent<eng::SpriteRenderer>();
+  if (srPlayer && menu) {
+    if (auto sprite = menu->getPlayerSprite()) srPlayer->sprite = sprite;
+  }
+  offsetSizeTxt = 1.8f * transform().localScale().x;
+
+  eng::Object* rainbowCopy = nullptr;
+  if (rainbow) {
+    rainbowCopy = &world().instantiate(*rainbow, nullptr, object().scene());
+    rainbowCopy->name = "rainbow_0";
+    rainbow = rainbowCopy;
+  }
+  if (particleDust) {
+    particleDust->startSpeed = eng::MinMax(infinityLvl ? 0.3f : 0.1f);
+  }
+
+  if (infinityLvl) {
+    startPauseGame(true);
+  } else {
+    GameManager* gm = GameManager::instance.get();
+    if (!gm || !gm->PauseMenu || !gm->PauseMenu->activeInHierarchy()) startPauseGame(true);
+    confPartPlayer();
+    if (parentObj) {
+      eng::Object& copy = world().instantiate(*parentObj, nullptr, object().scene());
+      copy.name = "ParentObj";
+      copy.setActive(true);
+      parentObj = &copy;
+    }
+    letterAlphabet = world().findWithTag("Letter");
+    if (rainbowCopy && letterAlphabet) {
+      rainbowCopy->setParent(letterAlphabet.get(), false);
+      if (gm && gm->selectedPlanet == 3) {
+        float m = 1;
+        if (auto* sr = letterAlphabet->getComponent<eng::SpriteRenderer>()) m = sr->bounds().max.y;
+        rainbowCopy->transform().setLocalPosition({0, 0, 0});
+        rainbowCopy->transform().setLocalScale({m / 9, m / 9 + 0.2f, 1});
+      }
+    }
+    setVelocity({0, 0});
+  }
+
+  br = 0;
+  letterBr = 0;
+  startRoutine(spawnLetter());
+  sizeScreenColliders();
+}
+
+void Player::start() {
+  playerPolCol = object().getComponent<eng::PolygonCollider2D>();
+  playerCircleCol = object().getComponent<eng::CircleCollider2D>();
+  if (infinityLvl) return;
+  object().setParent(nullptr, true);
+  eng::Vec3 sc = transform().localScale();
+  float s = (sc.x + sc.y) / 2;
+  // Depth scale stays 1: a flat 0 would make the rocket's children uninvertible.
+  transform().setLocalScale({s, s, 1});
+  pscaleOG = s;
+}
+
+void Player::sizeScreenColliders() {
+  if (!parentObj) return;
+  for (auto* box : parentObj->getComponentsInChildren<eng::BoxCollider2D>()) {
+    const std::string& n = box->object().name;
+    if (n == "LeftColParent") {
+      box->setOffset({-scbX - 0.5f, 0});
+      box->setSize({1, 2 * scbY + 2});
+    } else if (n == "RightColParent") {
+      box->setOffset({scbX + 0.5f, 0});
+      box->setSize({1, 2 * scbY + 2});
+    } else if (n == "TopColParent") {
+      box->setOffset({0, scbY + 0.5f});
+      box->setSize({2 * scbX + 2, 1});
+      box->setIsTrigger(infinityLvl);
+    } else if (n == "DownColParent") {
+      box->setOffset({0, -scbY - 0.5f});
+      box->setSize({2 * scbX + 2, 1});
+      box->setIsTrigger(infinityLvl);
+    }
+  }
+  auto frame = [](float a, float b) {
+    return std::vector<eng::Vec2>{{a, b}, {a, -b}, {-a, -b}, {-a, b}};
+  };
+  for (auto* poly : parentObj->getComponentsInChildren<eng::PolygonCollider2D>()) {
+    if (poly->object().name != "EnemyLimitCol") continue;
+    poly->setPaths({frame(scbX + 2, scbY + 2), frame(scbX + 3, scbY + 3)});
+  }
+}
+
+// ----- every frame -----
+
+void Player::update() {
+  auto& input = world().input();
+  if (runGame) {
+    if (rainbow) rainbow->transform().rotateZ(rotConst * eng::Time::deltaTime());
+    if (input.touchCount() == 0) {
+      if (infinityLvl) {
+        if (EndlessLink::current) setVelocity(EndlessLink::current->containerVelocity());
+      } else if (stayStill) {
+        setVelocity({0, 0});
+      }
+    } else {
+      touched = true;
+      if (allowMovePlayer) followFinger(input.getTouch(0));
+      eng::Vec2 v = velocity();
+      if (infinityLvl) v.y -= ENDLESS_RISE;
+      if (!(v.x == 0 && v.y == 0) &&
+          (v.x < -defCheck || v.x > defCheck || v.y > defCheck || v.y < -defCheck))
+        angle = std::atan2(v.y, v.x) * RAD_TO_DEG;
+    }
+    transform().setRotation(eng::Quat::eulerZ(angle));
+    if (isHIRunning) bonusDisplay();
+  } else if (rb) {
+    if (infinityLvl) {
+      if (EndlessLink::current) setVelocity(EndlessLink::current->containerVelocity());
+      deltaX = deltaY = 0;
+    } else {
+      setVelocity({0, 0});
+    }
+  }
+}
+
+void Player::followFinger(const eng::Touch& touch) {
+  eng::Vec2 p = world().camera().screenToWorld(touch.position);
+  eng::Vec3 pos = transform().position();
+  auto anchor = [&] {
+    deltaX = p.x - pos.x;
+    deltaY = p.y - pos.y;
+  };
+  switch (touch.phase) {
+    case eng::TouchPhase::Began:
+      anchor();
+      break;
+    case eng::TouchPhase::Moved:
+      if (deltaX != 0 || deltaY != 0) {
+        x = p.x - deltaX;
+        y = p.y - deltaY;
+        eng::Vec2 v{(x - pos.x) * moveSpeed, (y - pos.y) * moveSpeed};
+        if (infinityLvl && EndlessLink::current) v.y += EndlessLink::current->velocityUp();
+        setVelocity(v);
+      } else {
+        if (infinityLvl) {
+          if (EndlessLink::current) setVelocity(EndlessLink::current->containerVelocity());
+        } else {
+          setVelocity({0, 0});
+        }
+        anchor();
+      }
+      break;
+    case eng::TouchPhase::Stationary:
+    case eng::TouchPhase::Ended:
+      if (infinityLvl) {
+        deltaX = deltaY = 0;
+      } else {
+        setVelocity({0, 0});
+      }
+      break;
+    case eng::TouchPhase::Canceled:
+      break;
+  }
+}
+
+// ----- pause, stop and overlay -----
+
+void Player::startPauseGame(bool startOrStop) {
+  runGame = startOrStop;
+  eng::Time::setTimeScale(startOrStop ? 1.0f : 0.0f);
+}
+
+void Player::stopAll() {
+  infAllow = false;
+  setVelocity({0, 0});
+  allowMovePlayer = false;
+  if (letterObj) {
+    if (auto* body = letterObj->getComponent<eng::Rigidbody2D>()) body->setVelocity({0, 0});
+  }
+}
+
+void Player::confPartPlayer() {
+  MainMenuScript* menu = MainMenuScript::instance.get();
+  if (menu) menu->setAstroNumBefore();
+  GameManager* gm = GameManager::instance.get();
+  if (gm) astroNumTxt = gm->AstroNumTxt;
+  if (astroNumTxt && menu) astroNumTxt->text = menu->userMain.getAstroNumString();
+}
+
+eng::Object* Player::findObject(eng::Object* parent, const std::string& name) {
+  return parent ? parent->findChild(name) : nullptr;
+}
+
+// ----- camera shake -----
+
+void Player::shakeCamera() {
+  if (camAnim) camAnim->setTrigger("ShakeOn");
+  startRoutine(resetTrigger());
+}
+
+eng::Routine Player::resetTrigger() {
+  allowShake = false;
+  co_await eng::waitSeconds(0.3);
+  if (camAnim) camAnim->setTrigger("ShakeOff");
+  allowShake = true;
+}
+
+void Player::setVelocity(eng::Vec2 v) {
+  if (rb) rb->setVelocity(v);
+}
+
+eng::Vec2 Player::velocity() const {
+  return rb ? rb->velocity() : eng::Vec2{};
+}

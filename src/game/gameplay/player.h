@@ -1,0 +1,142 @@
+// The rocket: the one object the player steers, in every level and in the endless run. It owns
+// the screen bounds everybody uses, the game-running flag every moving thing obeys, the letter
+// token and the endless score, and the dispatch of everything it touches.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/animator.h"
+#include "engine/behaviour.h"
+#include "engine/camera.h"
+#include "engine/input.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/ref.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/ui/graphic.h"
+#include "game/gameplay/letter_class.h"
+
+class Player final : public eng::Behaviour {
+  NIMBRA_COMPONENT(Player)
+ public:
+  // ===== statics =====
+  static inline eng::Ref<Player> instance;
+  static inline bool runGame = true;
+  static inline bool infAllow = true;
+
+  // Hooks the hazards fill in when they exist: an enemy hit stops the enemy's own behaviour and
+  // closes its eyes; the level's UFOs are told the level is over. Unset: nothing to do.
+  static inline std::function<void(eng::Object& enemy)> stopEnemy;
+
+  // ===== steering (scene values first) =====
+  bool infinityLvl = false;
+  float moveSpeed = 10;
+  bool stayStill = true;
+  bool allowMovePlayer = true;
+  bool touched = false;
+  float deltaX = 0, deltaY = 0;
+  float x = 0, y = 0;
+  float angle = 90;
+  float defCheck = 0.22f;
+  float rotConst = 70;
+  float scbX = 0, scbY = 0;
+  float offsetSizeTxt = 0.2f;
+  float pscaleOG = 1;
+
+  eng::Ref<eng::Rigidbody2D> rb;
+  eng::Ref<eng::SpriteRenderer> srPlayer;
+  eng::Ref<eng::PolygonCollider2D> playerPolCol;
+  eng::Ref<eng::CircleCollider2D> playerCircleCol;
+  eng::Camera* mainCamera = nullptr;
+  eng::Ref<eng::Animator> camAnim;
+  bool allowShake = true;
+  eng::Ref<eng::ParticleSystem> particleDust;
+  // A template in level mode (copied as "ParentObj"); the scene's own object in endless mode.
+  eng::Ref<eng::Object> parentObj;
+  eng::Ref<eng::Object> letterAlphabet;
+  eng::Ref<eng::Object> rainbow;
+  LetterClass letterClass;
+
+  // ===== tokens and score =====
+  eng::Ref<eng::Object> letterObj;
+  bool collideToken = true;
+  std::int32_t letterBr = 0;
+  std::int32_t score = 0;
+  std::int32_t br = 0;
+  bool isHIRunning = false;
+  float timeAmt = 2.5f;
+  float timeEc = 0;
+  float bTxtShow = 0.5f;
+  float bTxtChScale = 0;
+  std::int32_t bTxtAnim = -1;
+  eng::RoutineHandle hideIcrCo;
+  float colorHLine = 0, colorSLine = 0.5f;
+  eng::Ref<eng::ui::Text> scoreTextInfLvl;
+  eng::Ref<eng::Object> bonusScoreInfLvl;
+  eng::Ref<eng::ui::Text> bonusTextInfLvl;
+  eng::Ref<eng::ui::Image> clockLineImg;
+  eng::Ref<eng::ui::Text> astroNumTxt;
+  eng::Ref<eng::Animator> playerAnimator;
+  eng::Ref<eng::Object> infLettParentTrans;
+  std::int32_t infNumHearts = 2;
+  std::int32_t brHearts = 0;
+  eng::Ref<eng::Object> mHeart;
+
+  // ===== contacts =====
+  bool collideEnemy = true;
+  bool hasExtraLife = false;
+  eng::Ref<eng::Animator> heartAnim;
+  bool allowMagCol = true;
+  bool shieldActive = false;
+  bool lightMagicActive = false;
+  eng::RoutineHandle coLaserBeam;
+
+  // ===== hooks =====
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onTriggerEnter2D(eng::Collider2D& other) override;
+  void onCollisionEnter2D(const eng::Collision2D& collision) override;
+
+  // ===== set-up and steering (player.cpp) =====
+  void startPauseGame(bool startOrStop);
+  void stopAll();
+  void confPartPlayer();
+  static eng::Object* findObject(eng::Object* parent, const std::string& name);
+  // One frame of steering from the first touch (already polled).
+  void followFinger(const eng::Touch& touch);
+  void shakeCamera();
+  eng::Routine resetTrigger();
+  // The screen-edge walls and the enemy limit frame under `parentObj`.
+  void sizeScreenColliders();
+
+  // ===== tokens and score (player_tokens.cpp) =====
+  eng::Routine spawnLetter();
+  eng::Routine reuseLetter(bool pickedUp, bool reuse);
+  void catchToken();
+  void nextLevel();
+  void increseScore(bool addBr);
+  eng::Routine hideIcr();
+  // The bonus-timer step of the frame.
+  void bonusDisplay();
+
+  // ===== contacts (player_contacts.cpp) =====
+  void heartMagicRegularLvl(bool addExtraLife);
+  eng::Routine allowCollideEnemy();
+  eng::Routine setInactiveEnemy(eng::Ref<eng::Object> enemy);
+  void magic_0Spawn(bool active, eng::Object& obj);
+  eng::Routine allowMagic();
+  // The named other side of a trigger contact, dispatched as the engine would.
+  void onTriggerWith(eng::Object& other);
+  void onSolidWith(eng::Object& other);
+
+ private:
+  void deathStep();
+  void hit(eng::Object& other);
+  void stopLongPowerUpSounds();
+  void setVelocity(eng::Vec2 v);
+  eng::Vec2 velocity() const;
+};
