@@ -260,6 +260,9 @@ struct AnimWorld {
   Object& twin(const Object& o) {
     const bool ui = o.getComponent<eng::ui::RectTransform>() != nullptr;
     Object& copy = world.instantiate(o, ui ? twinCanvas : nullptr, scratch);
+    // Only the animation may differ between the twins: the game's own behaviours (a rocket
+    // catching a token, say) would change one of them on their own.
+    for (auto* b : copy.getComponentsInChildren<eng::Behaviour>(true)) b->setEnabled(false);
     copy.setActive(true);
     return copy;
   }
