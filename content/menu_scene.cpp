@@ -38,6 +38,7 @@ constexpr int BACKGROUND_ORDER = -1000;
 const eng::Color INK{0.12f, 0.10f, 0.30f, 1};
 const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
 const eng::Color DIM{0.02f, 0.02f, 0.08f, 0.7f};
+const eng::Color SHADOW{0.12f, 0.10f, 0.30f, 0.55f};
 
 // Where the sound board's files are, by source; source 4 plays one-shots and 5 is the music.
 const std::array<const char*, MainMenuScript::SOURCE_COUNT> SOURCE_FILES = {"shield_power_up",
@@ -159,6 +160,8 @@ void buildBackgrounds(eng::Scene& scene, MainMenuScript& m) {
 
 void buildMainPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m, const Menu& menu) {
   eng::Object& panel = stretched(scene, menu::MAIN_PANEL, &canvas);
+  // A soft indigo drop under the gold title keeps it readable on the pale day sky.
+  label(scene, "MenuTitleShadow", &panel, "NIMBRA", 170, {6, 680}, {1000, 240}, SHADOW);
   label(scene, "MenuTitle", &panel, "NIMBRA", 170, {0, 690}, {1000, 240}, GOLD);
 
   eng::Object& rocket = rect(scene, "MenuRocket", &panel, {0, 280}, {260, 390});
@@ -244,14 +247,14 @@ void buildSettingsPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& 
     m.spritesVolume.push_back(menu::sprite(art));
 
   decorations(scene, "SettingsDeco", &panel,
-              {{-430, 470},
-               {430, 470},
-               {-470, 250},
-               {470, 250},
-               {-470, -250},
-               {470, -250},
-               {-430, -470},
-               {430, -470}},
+              {{-400, 575},
+               {400, 575},
+               {-505, 250},
+               {505, 250},
+               {-505, -250},
+               {505, -250},
+               {-400, -575},
+               {400, -575}},
               64, m.settingsRbs);
 }
 
@@ -296,11 +299,13 @@ void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m
                        const Menu& menu) {
   eng::Object& panel = rect(scene, menu::FACTORY_PANEL, &canvas, {0, 0}, {1020, 1780});
   picture(panel, "panel");
-  label(scene, "FactoryTitle", &panel, "Rocket factory", 84, {0, 780}, {800, 120}, INK);
-  eng::Object& astroIcon = rect(scene, "FactoryAstroIcon", &panel, {-70, 665}, {90, 90});
-  picture(astroIcon, "icon_astronaut").raycastTarget = false;
+  // The title keeps clear of the stars on its left and the back button on its right.
+  label(scene, "FactoryTitle", &panel, "Rocket factory", 72, {0, 780}, {640, 110}, INK);
+  eng::Object& astroIcon = rect(scene, "FactoryAstroIcon", &panel, {-60, 670}, {90, 90});
+  picture(astroIcon, "icon_astronaut", eng::Color::white(), true).raycastTarget = false;
+  // The count starts just right of the icon, so longer counts grow away from it.
   m.numAstroFactoryTxt =
-      &label(scene, "FactoryAstroCount", &panel, "0", 70, {70, 665}, {220, 100}, INK);
+      &label(scene, "FactoryAstroCount", &panel, "0", 64, {125, 670}, {230, 100}, INK);
   m.numAstroFactoryTxt->alignment = TextAnchor::MiddleLeft;
   iconButton(scene, "FactoryBackBtn", &panel, {420, 780}, 120, "icon_menu", [menu] {
     if (menu) menu->onBackRocketFactory(true);
@@ -308,21 +313,22 @@ void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m
 
   eng::Object& grid = rect(scene, "RocketsParent", &panel, {0, -40}, {820, 1200});
   auto& layout = grid.addComponent<GridLayoutGroup>();
-  layout.cellSize = {185, 220};
-  layout.spacing = {20, 25};
+  // Room under each rocket for its price, so the number never sits on the exhaust.
+  layout.cellSize = {185, 195};
+  layout.spacing = {20, 56};
   layout.constraint = GridConstraint::FixedColumnCount;
   layout.constraintCount = 4;
   layout.childAlignment = TextAnchor::UpperCenter;
   m.rocketsParent = &grid;
   for (int i = 0; i < MainMenuScript::ROCKET_COUNT; ++i) {
-    eng::Object& r = rect(scene, "Rocket" + std::to_string(i), &grid, {0, 0}, {185, 220});
+    eng::Object& r = rect(scene, "Rocket" + std::to_string(i), &grid, {0, 0}, {185, 195});
     picture(r, "rocket_locked_a", eng::Color::white(), true);
     button(r, [menu, i] {
       if (menu) menu->setRocket(i);
     });
     if (i > 0)
       label(scene, "RocketPrice" + std::to_string(i), &r,
-            std::to_string(i * MainMenuScript::rocketPosMultiplier), 34, {0, -95}, {185, 40}, INK);
+            std::to_string(i * MainMenuScript::rocketPosMultiplier), 34, {0, -124}, {185, 44}, INK);
   }
   for (int i = 0; i < MainMenuScript::ROCKET_COUNT; ++i) {
     std::string n = i < 10 ? "0" + std::to_string(i) : std::to_string(i);
@@ -332,7 +338,7 @@ void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m
                           menu::sprite("rocket_locked_b", 400)};
 
   // Elements 0 and 1 spin; 2 and 3 are the toast's purchase and earn parts (below).
-  decorations(scene, "FactoryDeco", &panel, {{-440, 820}, {-330, 820}}, 60, m.rocketFactoryRbs);
+  decorations(scene, "FactoryDeco", &panel, {{-420, 805}, {-350, 735}}, 56, m.rocketFactoryRbs);
 
   eng::Object& toast = rect(scene, "msgImg", &panel, {0, -720}, {920, 330});
   picture(toast, "panel_dark");
@@ -341,8 +347,15 @@ void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m
   });
   toast.addComponent<eng::Animator>(menu::toastController()).updateMode =
       eng::AnimatorUpdateMode::UnscaledTime;
-  label(scene, "ToastText", &toast, "", 80, {0, 60}, {880, 190});
-  eng::Object& play = rect(scene, "playImg", &toast, {0, -105}, {340, 110});
+  // The dark glass twice over: once lets the rockets under it show through the words.
+  eng::Object& backing = stretched(scene, "ToastBacking", &toast);
+  picture(backing, "panel_dark").raycastTarget = false;
+  // Messages differ in length: the largest size that fits inside the border, wrapped.
+  Text& toastText = label(scene, "ToastText", &toast, "", 60, {0, 62}, {800, 150});
+  toastText.bestFit = true;
+  toastText.minSize = 28;
+  toastText.maxSize = 60;
+  eng::Object& play = rect(scene, "playImg", &toast, {0, -85}, {340, 110});
   picture(play, "button_primary");
   button(play, [menu] {
     if (menu) menu->onMsgPlayBtnClick();

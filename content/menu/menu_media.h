@@ -7,6 +7,7 @@
 
 #include "engine/audio_clip.h"
 #include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
 
 namespace content::menu {
 
@@ -14,6 +15,9 @@ namespace content::menu {
 std::shared_ptr<const eng::Sprite> sprite(const std::string& name, float pixelsPerUnit = 100.0f);
 // The name a user-interface image uses for art/NAME.png (the texture's own name).
 std::string uiSprite(const std::string& name);
+// The 9-slice border art/art.json gives picture NAME; empty when it has none (or the manifest
+// cannot be read, which is logged once).
+eng::ui::SliceBorder sliceBorder(const std::string& name);
 // sounds/NAME.wav.
 std::shared_ptr<const eng::AudioClip> sound(const std::string& name);
 

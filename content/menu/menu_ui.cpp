@@ -24,6 +24,12 @@ eng::Object& stretched(eng::Scene& scene, const std::string& name, eng::Object* 
 Image& picture(eng::Object& o, const std::string& art, eng::Color color, bool preserveAspect) {
   auto& img = o.addComponent<Image>();
   if (!art.empty()) img.sprite = uiSprite(art);
+  // Panels and buttons come in one size and are drawn at many: their rounded edges must keep
+  // their width rather than stretch into bands.
+  if (!art.empty() && !preserveAspect) {
+    img.border = sliceBorder(art);
+    if (!img.border.empty()) img.type = ImageType::Sliced;
+  }
   img.color = color;
   img.preserveAspect = preserveAspect;
   return img;

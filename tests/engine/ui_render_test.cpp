@@ -272,6 +272,29 @@ TEST_P(UiDrawing, PanelsFillsTextsButtonsAndClipsLandOverTheWorld) {
   (void)label;
 }
 
+TEST_P(UiDrawing, SlicedPanelsKeepThePicturesCorners) {
+  // A 48 px picture: green 16 px corners round a blue cross. Stretched whole onto the panel its
+  // corners would cover a third of it each way.
+  Image art(48, 48, BLUE);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 48; ++x)
+      if ((x < 16 || x >= 32) && (y < 16 || y >= 32)) art.setPixel(x, y, GREEN);
+  Object& canvas = this->canvas("Canvas");
+  ui::Image& panel = image(canvas, "Panel", {0, 0}, {600, 400}, Color::white());  // x 240..840
+  panel.sprite = png("slices", art);
+  panel.type = ui::ImageType::Sliced;
+  panel.border = {16, 16, 16, 16};
+  Image img = frame();
+
+  for (Vec2 corner : {Vec2{248, 768}, Vec2{832, 768}, Vec2{248, 1152}, Vec2{832, 1152}})
+    EXPECT_TRUE(near(px(img, corner.x, corner.y), GREEN)) << corner.x << ", " << corner.y;
+  for (Vec2 edge : {Vec2{300, 768}, Vec2{248, 830}, Vec2{780, 1152}, Vec2{832, 1100}})
+    EXPECT_TRUE(near(px(img, edge.x, edge.y), BLUE))
+        << "past the corner " << edge.x << ", " << edge.y;
+  EXPECT_TRUE(near(px(img, 540, 960), BLUE)) << "the centre";
+  EXPECT_TRUE(near(px(img, 230, 960), BACKGROUND)) << "nothing outside the panel";
+}
+
 TEST_P(UiDrawing, ChangingTextsAreDrawnAnewWithoutPilingUpPictures) {
   if (!fontsAvailable()) GTEST_SKIP() << "no font at " << TextMesh::DEFAULT_FONT;
   Object& canvas = this->canvas("Canvas");

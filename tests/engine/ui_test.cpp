@@ -1071,3 +1071,66 @@ TEST(UiDrawList, FillMeshes) {
     EXPECT_FALSE(out) << what;
   }
 }
+
+TEST(UiDrawList, SlicedImagesKeepTheirCornersAndStretchTheCentre) {
+  UiScene ui(540, 960);  // half the reference: borders are half as wide on the screen
+  Object& canvas = ui.canvas("Canvas");
+  auto sliced = [&](const std::string& name, Vec2 size) -> Image& {
+    Image& img = ui.image(canvas, name, {0, 0}, size);
+    img.sprite = "ui/panel.png";
+    img.region = {0, 0, 192, 192};
+    img.type = ImageType::Sliced;
+    img.border = {64, 48, 32, 16};
+    return img;
+  };
+  sliced("Big", {1000, 600});
+  sliced("Thin", {60, 600}).pixelsPerUnitMultiplier = 2;
+  sliced("Narrow", {48, 600});
+  auto items = collectDrawList(ui.world);
+  ASSERT_EQ(items.size(), 3u);
+
+  // Each quad by its lower-left vertex: its screen size and its uv span.
+  struct Cell {
+    Vec2 at, size, uv0, uv1;
+  };
+  auto cells = [](const UiDrawItem& item) {
+    std::vector<UiVertex> v;
+    std::vector<int> idx;
+    buildQuadMesh(item, v, idx);
+    std::vector<Cell> out;
+    for (std::size_t q = 0; q + 3 < v.size(); q += 4)
+      out.push_back({v[q].position, v[q + 2].position - v[q].position, v[q].uv, v[q + 2].uv});
+    EXPECT_EQ(idx.size(), out.size() * 6);
+    return out;
+  };
+
+  // 500 x 300 on the screen, borders 32 / 24 / 16 / 8 pixels.
+  auto big = cells(items[0]);
+  ASSERT_EQ(big.size(), 9u);
+  const Vec2 origin = items[0].corners[0];
+  EXPECT_NEAR(big[0].at.x, origin.x, 1e-3f);
+  EXPECT_NEAR(big[0].size.x, 32, 1e-3f) << "bottom-left corner keeps its width";
+  EXPECT_NEAR(big[0].size.y, 24, 1e-3f) << "and its height";
+  EXPECT_NEAR(big[0].uv1.x, 64 / 192.0f, 1e-5f);
+  EXPECT_NEAR(big[0].uv1.y, 48 / 192.0f, 1e-5f);
+  EXPECT_NEAR(big[8].size.x, 16, 1e-3f) << "top-right corner";
+  EXPECT_NEAR(big[8].size.y, 8, 1e-3f);
+  EXPECT_NEAR(big[8].uv0.x, 1 - 32 / 192.0f, 1e-5f);
+  EXPECT_NEAR(big[4].size.x, 500 - 32 - 16, 1e-3f) << "the centre takes the rest";
+  EXPECT_NEAR(big[4].size.y, 300 - 24 - 8, 1e-3f);
+  EXPECT_NEAR(big[1].size.y, 24, 1e-3f) << "the bottom edge stretches sideways only";
+  EXPECT_NEAR(big[1].size.x, 500 - 32 - 16, 1e-3f);
+
+  // 30 px wide, borders halved by the multiplier to 16 + 8: still room for a centre.
+  auto thin = cells(items[1]);
+  ASSERT_EQ(thin.size(), 9u);
+  EXPECT_NEAR(thin[0].size.x, 16, 1e-3f);
+  EXPECT_NEAR(thin[4].size.x, 30 - 16 - 8, 1e-3f);
+
+  // 24 px wide for borders of 32 + 16: they share it 2:1 and the centre column goes.
+  auto narrow = cells(items[2]);
+  ASSERT_EQ(narrow.size(), 6u);
+  EXPECT_NEAR(narrow[0].size.x, 16, 1e-3f);
+  EXPECT_NEAR(narrow[1].size.x, 8, 1e-3f);
+  EXPECT_NEAR(narrow[1].uv0.x, 1 - 32 / 192.0f, 1e-5f) << "the picture's edges stay whole";
+}

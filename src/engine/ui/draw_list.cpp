@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/input_field.h"
@@ -67,8 +69,28 @@ struct Collector {
     bool filled = img.type == ImageType::Filled;
     float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
     if (filled && amount <= 0) return;
+    bool sliced = false;
+    SliceBorder uv, size;
+    std::optional<Vec2> native;
+    if (img.type == ImageType::Sliced && !img.border.empty()) native = img.nativeSize();
+    if (native && native->x > 0 && native->y > 0) {
+      // Borders wider than the picture itself are cut down to it.
+      auto part = [](float a, float b, float whole) {
+        float s = std::max(a, 0.0f) + std::max(b, 0.0f);
+        float k = s > whole ? whole / s : 1.0f;
+        return std::pair{std::max(a, 0.0f) * k, std::max(b, 0.0f) * k};
+      };
+      auto [l, r] = part(img.border.left, img.border.right, native->x);
+      auto [b, t] = part(img.border.bottom, img.border.top, native->y);
+      uv = {l / native->x, b / native->y, r / native->x, t / native->y};
+      float perUnit = img.pixelsPerUnitMultiplier > 0 ? 1 / img.pixelsPerUnitMultiplier : 1;
+      Vec2 scale = n.matrix.axisScale();
+      size = {l * perUnit * scale.x, b * perUnit * scale.y, r * perUnit * scale.x,
+              t * perUnit * scale.y};
+      sliced = true;
+    }
     Rect r = n.rect;
-    if (img.preserveAspect)
+    if (img.preserveAspect && !sliced)
       if (auto native = img.nativeSize()) {
         RectTransform* rt = n.object.getComponent<RectTransform>();
         r = preserveAspect(r, *native, rt ? rt->pivot : Vec2{0.5f, 0.5f});
@@ -83,6 +105,9 @@ struct Collector {
     item.fillOrigin = img.fillOrigin;
     item.fillAmount = filled ? amount : 1;
     item.fillClockwise = img.fillClockwise;
+    item.sliced = sliced;
+    item.sliceUv = uv;
+    item.sliceSize = size;
     out.push_back(std::move(item));
     sources.push_back(&img);
   }
@@ -155,6 +180,41 @@ Vec2 onSquareEdge(float degrees) {
   return {0.5f + d.x * t, 0.5f + d.y * t};
 }
 
+// Nine quads: the corners at their own size, the edges stretched along them, the centre both
+// ways. A rectangle too small for two opposite borders shares itself between them by their sizes.
+void slicedMesh(const UiDrawItem& item, std::vector<UiVertex>& vertices,
+                std::vector<int>& indices) {
+  const Vec2 bl = item.corners[0], tl = item.corners[1], br = item.corners[3];
+  float width = (br - bl).length(), height = (tl - bl).length();
+  if (width <= 0 || height <= 0) return;
+  auto stops = [](float a, float b, float whole, float ua, float ub) {
+    float s = a + b;
+    if (s > whole) {
+      a *= whole / s;
+      b *= whole / s;
+    }
+    return std::pair{std::array<float, 4>{0, a / whole, 1 - b / whole, 1},
+                     std::array<float, 4>{0, ua, 1 - ub, 1}};
+  };
+  const SliceBorder& px = item.sliceSize;
+  const SliceBorder& uv = item.sliceUv;
+  auto [xs, us] = stops(px.left, px.right, width, uv.left, uv.right);
+  auto [ys, vs] = stops(px.bottom, px.top, height, uv.bottom, uv.top);
+  auto at = [&](int i, int j) {
+    return UiVertex{bl + (br - bl) * xs[i] + (tl - bl) * ys[j], {us[i], vs[j]}};
+  };
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+      if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+      int base = static_cast<int>(vertices.size());
+      vertices.push_back(at(i, j));
+      vertices.push_back(at(i, j + 1));
+      vertices.push_back(at(i + 1, j + 1));
+      vertices.push_back(at(i + 1, j));
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+}
+
 }  // namespace
 
 void buildQuadMesh(const UiDrawItem& item, std::vector<UiVertex>& vertices,
@@ -162,6 +222,7 @@ void buildQuadMesh(const UiDrawItem& item, std::vector<UiVertex>& vertices,
   if (item.kind != UiDrawKind::Quad) return;
   const Vec2 bl = item.corners[0], tl = item.corners[1], br = item.corners[3];
   auto at = [&](Vec2 uv) { return UiVertex{bl + (br - bl) * uv.x + (tl - bl) * uv.y, uv}; };
+  if (item.sliced && !item.filled) return slicedMesh(item, vertices, indices);
   auto quad = [&](float u0, float v0, float u1, float v1) {
     int base = static_cast<int>(vertices.size());
     vertices.push_back(at({u0, v0}));

@@ -46,6 +46,11 @@ struct UiDrawItem {
   int fillOrigin = 0;
   float fillAmount = 1;
   bool fillClockwise = true;
+  // A 9-slice quad: its border as fractions of the region (uv) and in screen pixels along the
+  // item's own sides; the mesh shrinks the screen sizes when the item is smaller than them.
+  bool sliced = false;
+  SliceBorder sliceUv;
+  SliceBorder sliceSize;
 
   // --- texts ---
   std::string text;
@@ -64,8 +69,8 @@ struct UiDrawItem {
 std::vector<UiDrawItem> collectDrawList(World& world);
 void collectDrawList(World& world, std::vector<UiDrawItem>& out);
 
-// Triangles of a quad item with its fill applied, appended to the vectors. uv runs 0..1 across
-// the item's region, v upwards (texture row = region.y + (1 - v) * region.h).
+// Triangles of a quad item with its fill or its nine slices applied, appended to the vectors. uv
+// runs 0..1 across the item's region, v upwards (texture row = region.y + (1 - v) * region.h).
 struct UiVertex {
   Vec2 position;
   Vec2 uv;

@@ -32,7 +32,16 @@ struct IntRect {
   constexpr bool operator==(const IntRect&) const = default;
 };
 
-enum class ImageType { Simple, Filled };
+// The fixed edges of a 9-slice picture, in its pixels.
+struct SliceBorder {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  constexpr bool empty() const { return left <= 0 && bottom <= 0 && right <= 0 && top <= 0; }
+  constexpr bool operator==(const SliceBorder&) const = default;
+};
+
+// Sliced: a 9-slice picture; its corners keep their size, its edges stretch one way, its centre
+// both (rounded panels and buttons of any size).
+enum class ImageType { Simple, Filled, Sliced };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 // fillOrigin values per method.
 enum class OriginHorizontal { Left = 0, Right = 1 };
@@ -51,6 +60,10 @@ class Image final : public Graphic {
   // 0..1, only for Filled images.
   float fillAmount = 1;
   bool fillClockwise = true;
+  // Sliced images: the border, and how many picture pixels make one canvas unit (2 draws the
+  // borders half as wide). At the reference resolution a canvas unit is a screen pixel.
+  SliceBorder border;
+  float pixelsPerUnitMultiplier = 1;
   // Keeps the picture's own proportions inside the rectangle (needs its size: the region's, or
   // what the sprite size resolver tells).
   bool preserveAspect = false;
