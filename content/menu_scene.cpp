@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "content/kit/play_layout.h"
 #include "content/menu/menu_animations.h"
 #include "content/menu/menu_media.h"
 #include "content/menu/menu_ui.h"
@@ -332,7 +333,9 @@ void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m
   }
   for (int i = 0; i < MainMenuScript::ROCKET_COUNT; ++i) {
     std::string n = i < 10 ? "0" + std::to_string(i) : std::to_string(i);
-    m.spritesPlayer.push_back(menu::sprite("rocket_" + n, 400));
+    // The level's rocket flies at kit::ROCKET_SCALE, so its sprite carries the inverse of it
+    // (the factory's images ignore pixels per unit).
+    m.spritesPlayer.push_back(menu::sprite("rocket_" + n, 400 * kit::ROCKET_SCALE));
   }
   m.spriteRocketLocked = {menu::sprite("rocket_locked_a", 400),
                           menu::sprite("rocket_locked_b", 400)};

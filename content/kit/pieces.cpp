@@ -1,5 +1,7 @@
 #include "content/kit/pieces.h"
 
+#include "content/assets.h"
+
 #include <string>
 
 #include "content/kit/animations.h"
@@ -34,7 +36,9 @@ Object& uiNode(Scene& scene, Object* parent, std::string name, Vec2 anchor, Vec2
 Image& image(Object& o, std::string_view sprite, Color color = Color::white(),
              bool touchable = false) {
   auto& i = o.addComponent<Image>();
-  i.sprite = std::string(sprite);
+  // UI images name their picture by file: the art's name becomes its built PNG.
+  i.sprite =
+      sprite.empty() ? std::string() : assetPath("art/" + std::string(sprite) + ".png").string();
   i.color = color;
   i.raycastTarget = touchable;
   i.preserveAspect = !sprite.empty();
