@@ -60,6 +60,9 @@ constexpr double LEAD = 0.45;
 constexpr double BLOCK = 0.42;
 constexpr double AVOID = 1.1;
 constexpr double AVOID_WEIGHT = 40;
+// A rocket that moves farther than this in one frame went through a portal.
+constexpr double JUMP = 0.5;
+constexpr std::int64_t REGRIP_FRAMES = 90;
 
 struct Vec {
   double x = 0, y = 0;
@@ -312,6 +315,8 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed)
   Player* rocket = nullptr;
   Vec offset{0, -0.5};  // finger below the rocket, so it never hides what it steers
   Vec target{};
+  Vec lastPos{1e9, 1e9};
+  std::int64_t regripUntil = -1;
   bool wiggle = false;
   for (std::int64_t f = 0; f < limitFrames; ++f) {
     if (won()) {
@@ -327,8 +332,16 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed)
       continue;
     }
     Vec pos = toVec(rocketObj->transform().position());
-    if (Player::instance.get() != rocket) {
-      // A new rocket (the start, or a restart after a crash): put the finger down afresh.
+    // A portal drops the drag anchor at the exit, and the next move would re-anchor the finger at
+    // a stale offset, so the finger lifts after any jump and lands again where it belongs.
+    // The teleport ends (and drops the anchor) a while after the jump, so the finger keeps
+    // landing afresh for a moment.
+    if (len(pos - lastPos) > JUMP) regripUntil = f + REGRIP_FRAMES;
+    lastPos = pos;
+    const bool regrip = f < regripUntil && f % (REGRIP_FRAMES / 6) == 0;
+    if (Player::instance.get() != rocket || regrip) {
+      // A new rocket (the start, or a restart after a crash), or a teleport: put the finger down
+      // afresh.
       rocket = Player::instance.get();
       if (input->fingerDown()) input->touchEnd();
       world.step(FRAME);
