@@ -7,7 +7,7 @@
 //
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 #include <algorithm>
-#include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -425,7 +425,8 @@ int main(int argc, char** argv) {
       auto v = value();
       char* end = nullptr;
       if (v) seed = std::strtoull(v->c_str(), &end, 10);
-      if (!v || end == v->c_str() || *end != '\0') return usage("--seed wants a number");
+      if (!v || v->empty() || !std::isdigit(static_cast<unsigned char>((*v)[0])) || *end != '\0')
+        return usage("--seed wants a number");
     } else if (a == "--quiet") {
       quiet = true;
     } else {
