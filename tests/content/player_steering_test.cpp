@@ -12,8 +12,6 @@ class Steering : public LevelMode {
     storeUser(10);
     start();
     play(5);
-    // No token flies into the rocket while the test drives it.
-    player().collideToken = false;
   }
   eng::Vec2 pos() {
     eng::Vec3 p = player().transform().position();
