@@ -1,7 +1,5 @@
 #include "content/kit/pieces.h"
 
-#include "content/assets.h"
-
 #include <string>
 
 #include "content/kit/animations.h"
@@ -36,9 +34,8 @@ Object& uiNode(Scene& scene, Object* parent, std::string name, Vec2 anchor, Vec2
 Image& image(Object& o, std::string_view sprite, Color color = Color::white(),
              bool touchable = false) {
   auto& i = o.addComponent<Image>();
-  // UI images name their picture by file: the art's name becomes its built PNG.
-  i.sprite =
-      sprite.empty() ? std::string() : assetPath("art/" + std::string(sprite) + ".png").string();
+  // The painter loads a picture by its file, so a catalogue name is turned into the path here.
+  i.sprite = sprite.empty() ? std::string() : art().path(sprite).lexically_normal().string();
   i.color = color;
   i.raycastTarget = touchable;
   i.preserveAspect = !sprite.empty();
