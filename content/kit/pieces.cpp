@@ -87,8 +87,12 @@ Object& addRocket(Scene& scene, Vec2 position, bool darkLook, std::string_view r
   p.tag = "Player";
   p.transform().setLocalPosition({position.x, position.y, 0});
   p.transform().setLocalScale({ROCKET_SCALE, ROCKET_SCALE, 1});
+  // The pictures are drawn nose up, the game's heading counts from +x: the art turns a quarter
+  // to the right on a child of its own, so a rocket at 90 degrees flies nose first up.
+  Object& look = addChild(p, "RocketArt");
+  look.transform().setLocalRotation(eng::Quat::eulerZ(-90));
   const float ppu = art().entry(rocketPicture).pixelsPerUnit * ROCKET_SCALE;
-  addSprite(p, rocketPicture, order::ROCKET, ppu);
+  addSprite(look, rocketPicture, order::ROCKET, ppu);
 
   auto& rb = p.addComponent<eng::Rigidbody2D>();
   rb.setGravityScale(0);
@@ -97,15 +101,16 @@ Object& addRocket(Scene& scene, Vec2 position, bool darkLook, std::string_view r
   auto& round = p.addComponent<eng::CircleCollider2D>();
   round.setRadius(static_cast<float>(letters::ROCKET_RADIUS) / ROCKET_SCALE);
   round.setFriction(0);  // it slides along the walls it scrapes
-  // The hull, nose up, for what the rocket touches (world units before the rocket's scale).
+  // The hull, nose along +x like the heading, for what the rocket touches (world units before the
+  // rocket's scale).
   auto& hull = p.addComponent<eng::PolygonCollider2D>();
   std::vector<Vec2> points = {{0, 0.28f},     {-0.12f, 0.12f}, {-0.19f, -0.2f}, {-0.1f, -0.27f},
                               {0.1f, -0.27f}, {0.19f, -0.2f},  {0.12f, 0.12f}};
-  for (Vec2& v : points) v = v / ROCKET_SCALE;
+  for (Vec2& v : points) v = Vec2{v.y, -v.x} / ROCKET_SCALE;
   hull.setPoints(std::move(points));
   hull.setIsTrigger(true);
 
-  Object& fire = addChild(p, "fire");
+  Object& fire = addChild(look, "fire");
   fire.transform().setLocalPosition({0, -0.24f / ROCKET_SCALE, 0});
   addSprite(fire, "rocket_fire", order::FIRE,
             art().entry("rocket_fire").pixelsPerUnit * ROCKET_SCALE);

@@ -175,7 +175,9 @@ const std::vector<Rule>& sceneRules() {
          if (!p) return std::string("no single \"Player\"");
          auto* rb = in<eng::Rigidbody2D>(p);
          auto* c = in<eng::CircleCollider2D>(p);
-         if (!p->activeInHierarchy() || !in<eng::SpriteRenderer>(p))
+         // The picture sits on its art child, turned to the heading's zero.
+         Object* look = p->findChild("RocketArt");
+         if (!p->activeInHierarchy() || !look || !in<eng::SpriteRenderer>(look))
            return std::string("hidden or no sprite");
          if (!rb || rb->bodyType() != eng::BodyType2D::Dynamic || rb->gravityScale() != 0)
            return std::string("needs a dynamic body without gravity");

@@ -39,7 +39,11 @@ void Player::awake() {
   scbX = corner.x;
   scbY = corner.y;
 
+  // The picture sits on the rocket itself or on its art child (turned to the heading's zero).
   srPlayer = object().getComponent<eng::SpriteRenderer>();
+  if (!srPlayer)
+    if (eng::Object* look = object().findChild("RocketArt"))
+      srPlayer = look->getComponent<eng::SpriteRenderer>();
   if (srPlayer && menu) {
     if (auto sprite = menu->getPlayerSprite()) srPlayer->sprite = sprite;
   }
