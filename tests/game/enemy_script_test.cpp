@@ -401,4 +401,28 @@ TEST(EnemyEyes, ShowOnActivationHideWhenDestroyedAndFollowATransparentBody) {
   w.frames(1);
   EXPECT_NEAR(eyes[1]->mySpriteRenderer->color.a, 0.5f, 1e-5f) << "0.2 under the body";
 }
+
+TEST(EnemyContacts, TheLimitFrameHidesAtOnceAUfoLaserFadesOut) {
+  CometWorld w;
+  EnemyScript& e = w.comet();
+  e.object().setActive(true);
+  eng::Object& limit = w.scene->createObject("EnemyLimitCol");
+  auto& limitCol = limit.addComponent<eng::BoxCollider2D>();
+  e.onTriggerEnter2D(limitCol);
+  EXPECT_FALSE(e.object().activeSelf());
+
+  e.object().setActive(true);
+  e.rb->setVelocity({0.6f, 0});
+  eng::Object& laser = w.scene->createObject("laser");
+  laser.tag = "LaserUfoObj";
+  auto& laserCol = laser.addComponent<eng::BoxCollider2D>();
+  e.onTriggerEnter2D(laserCol);
+  EXPECT_NEAR(e.rb->velocity().x, 0.2f, 1e-5f);
+  EXPECT_TRUE(e.doit) << "the comet keeps moving while it fades";
+  for (auto* eye : e.object().getComponentsInChildren<EyeScript>(true))
+    EXPECT_EQ(eye->mySpriteRenderer->color.a, 0);
+  w.frames(20);
+  EXPECT_FALSE(e.object().activeSelf());
+}
+
 }  // namespace

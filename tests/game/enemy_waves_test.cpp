@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animator.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
@@ -27,6 +28,7 @@ eng::Object& cometTemplate(eng::World& w, const std::string& name) {
     eye.addComponent<eng::SpriteRenderer>();
     eye.addComponent<EyeScript>();
   }
+  e.addComponent<eng::Animator>();
   e.addComponent<EnemyScript>();
   return e;
 }
@@ -143,6 +145,24 @@ TEST(EnemyWaves, EndlessWavesGrowDenserAndEveryTryScoresAPoint) {
   EXPECT_LT(r.player->enemyClass.respawnTime, 0.9f);
   EXPECT_GT(r.player->enemyClass.respawnTime, 0.885f) << "the shortening stops under 0.9";
   EXPECT_GT(r.player->score, 0) << "a wave with no comet free still scores";
+}
+
+TEST(EnemyWaves, ARocketHitFadesTheComet_StopsItAndClosesItsEyes) {
+  Rocket r(true, 1, 1, 5.0f, 1);
+  r.frames(40);
+  ASSERT_EQ(r.shown(), 1);
+  eng::Object& e = *r.player->pooledObjects[0];
+  auto* script = e.getComponent<EnemyScript>();
+  script->rb->setVelocity({0.9f, -0.3f});
+  r.player->onTriggerWith(e);
+  EXPECT_FALSE(script->doit);
+  EXPECT_NEAR(script->rb->velocity().x, 0.3f, 1e-5f);
+  for (auto* eye : e.getComponentsInChildren<EyeScript>(true))
+    EXPECT_EQ(eye->mySpriteRenderer->color.a, 0);
+  r.frames(17);
+  EXPECT_TRUE(e.activeSelf());
+  r.frames(3);
+  EXPECT_FALSE(e.activeSelf()) << "gone 0.3 s after the touch";
 }
 
 }  // namespace
