@@ -2,6 +2,7 @@
 // second, later waves every respawn time, and an endless run's waves growing denser.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,61 @@ TEST(EnemyWaves, ARocketHitFadesTheComet_StopsItAndClosesItsEyes) {
   EXPECT_TRUE(e.activeSelf());
   r.frames(3);
   EXPECT_FALSE(e.activeSelf()) << "gone 0.3 s after the touch";
+}
+
+TEST(EnemyNearMiss, OnlyAnEndlessRunPaysOnceAPassCloseToTheRocket) {
+  for (bool endless : {true, false}) {
+    SCOPED_TRACE(endless ? "endless" : "level");
+    Rocket r(endless, 1, 1, 50.0f, 1);
+    r.frames(40);
+    eng::Object& e = *r.player->pooledObjects[0];
+    ASSERT_TRUE(e.activeSelf());
+    auto* script = e.getComponent<EnemyScript>();
+    eng::Object& mark = r.world->sceneByBuildIndex(5)->createObject("circleChild", &e);
+    mark.setActive(false);
+    script->circleChild = &mark;
+    script->stopAllRoutines();
+    script->rb->setVelocity({0, 0});
+    script->rb->setAngularVelocity(0);
+    eng::Vec3 rocket = r.player->transform().position();
+    e.transform().setPosition(rocket + eng::Vec3{1.2f, 0, 0});
+    const int before = r.player->score;
+    r.frames(2);
+    EXPECT_EQ(r.player->score, before) << "1.2 units is close, not a near miss";
+    EXPECT_GT(script->mySpriteRenderer->color.r, script->mySpriteRenderer->color.g)
+        << "close enough to glow red";
+    e.transform().setPosition(rocket + eng::Vec3{0.8f, 0, 0});
+    r.frames(1);
+    EXPECT_EQ(r.player->score - before, endless ? 1 : 0);
+    EXPECT_EQ(mark.activeSelf(), endless);
+    r.frames(10);
+    EXPECT_EQ(r.player->score - before, endless ? 1 : 0) << "once per activation";
+    r.frames(15);
+    EXPECT_FALSE(mark.activeSelf()) << "the mark shows for 0.3 s";
+  }
+}
+
+TEST(EnemyEyes, LookAtTheRocket) {
+  Rocket r(true, 1, 1, 50.0f, 1);
+  r.frames(40);
+  eng::Object& e = *r.player->pooledObjects[0];
+  auto* script = e.getComponent<EnemyScript>();
+  script->stopAllRoutines();
+  script->rb->setVelocity({0, 0});
+  script->rb->setAngularVelocity(0);
+  EyeScript* eye = e.getComponentsInChildren<EyeScript>(true)[0];
+  eng::Vec3 rocket = r.player->transform().position();
+  struct Case {
+    eng::Vec3 offset;  // of the rocket from the eye
+    float angle;
+  };
+  for (const Case& c : {Case{{0, 2, 0}, 0}, Case{{2, 0, 0}, 270}, Case{{-2, 0, 0}, 90}}) {
+    SCOPED_TRACE(c.angle);
+    e.transform().setPosition(rocket - c.offset - eye->transform().localPosition());
+    r.frames(1);
+    float z = eye->transform().eulerAngles().z;
+    EXPECT_NEAR(std::fmod(z + 360.0f, 360.0f), c.angle, 0.5f);
+  }
 }
 
 }  // namespace
