@@ -6,6 +6,8 @@
 #include "engine/animator.h"
 #include "engine/particles.h"
 #include "engine/world.h"
+#include "game/gameplay/enemy_script.h"
+#include "game/gameplay/eye_script.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/levels/fade_in_out_script.h"
@@ -13,6 +15,23 @@
 namespace content {
 
 namespace tpl = kit::tpl;
+
+namespace {
+
+// A comet template gets its behaviour and its eyes theirs once; every level shares the store.
+eng::Object& cometTemplate(eng::World& world, const std::string& name) {
+  eng::Object& e = kit::templateOf(world, name);
+  if (!e.getComponent<EnemyScript>()) {
+    auto& script = e.addComponent<EnemyScript>();
+    script.circleChild = e.findChild("circleChild");
+    script.animator = e.getComponent<eng::Animator>();
+  }
+  for (const auto& child : e.children())
+    if (child->name == "eye" && !child->getComponent<EyeScript>()) child->addComponent<EyeScript>();
+  return e;
+}
+
+}  // namespace
 
 void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, const LevelDef& def) {
   eng::World& world = scene.world();
@@ -31,6 +50,12 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
     if (eng::Object* dust = rocket.findChild("particleDust"))
       p.particleDust = dust->getComponent<eng::ParticleSystem>();
     p.playerAnimator = rocket.getComponent<eng::Animator>();
+    p.enemyClass.enemies.clear();
+    for (const std::string& name : def.enemyClass.enemies)
+      p.enemyClass.enemies.push_back(&cometTemplate(world, name));
+    p.enemyClass.amountToPool = def.enemyClass.amountToPool;
+    p.enemyClass.numOfSpawns = def.enemyClass.numOfSpawns;
+    p.enemyClass.respawnTime = def.enemyClass.respawnTime;
   }
   if (parts.canvas) {
     if (eng::Object* heart = parts.canvas->findChild("HeartIndicator"))

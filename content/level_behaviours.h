@@ -1,5 +1,6 @@
 // The game's behaviours on a built level scene: the rocket's controller with its templates and
-// settings from the level table, the token's flight on the token template, the next-letter hints.
+// settings and comet pool from the level table, the comets' own behaviours, the token's flight on
+// the token template, the next-letter hints.
 #pragma once
 
 #include "content/level_scene.h"

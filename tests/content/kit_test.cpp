@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,6 +23,8 @@
 #include "content/scenes.h"
 #include "engine/animator.h"
 #include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/random.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
@@ -257,12 +260,18 @@ struct AnimWorld {
       if (Object* o = s->find(name)) return o;
     return nullptr;
   }
+  static constexpr std::uint64_t TWIN_SEED = 7;
   Object& twin(const Object& o) {
     const bool ui = o.getComponent<eng::ui::RectTransform>() != nullptr;
+    // A comet places itself at random the moment it is copied: both twins draw the same numbers.
+    eng::seedAll(TWIN_SEED);
     Object& copy = world.instantiate(o, ui ? twinCanvas : nullptr, scratch);
     // Only the animation may differ between the twins: the game's own behaviours (a rocket
     // catching a token, say) would change one of them on their own.
     for (auto* b : copy.getComponentsInChildren<eng::Behaviour>(true)) b->setEnabled(false);
+    // Nor may the level touch one of them: a rocket that hits one comet is shielded for the next.
+    for (auto* body : copy.getComponentsInChildren<eng::Rigidbody2D>(true))
+      body->setSimulated(false);
     copy.setActive(true);
     return copy;
   }

@@ -84,9 +84,12 @@ void Player::awake() {
     setVelocity({0, 0});
   }
 
+  buildEnemyPool();
   br = 0;
   letterBr = 0;
+  startRoutine(asteroidWave());
   startRoutine(spawnLetter());
+  if (laserBeamClass.showTime != 0) coLaserBeam = startRoutine(laserBeamConf());
   sizeScreenColliders();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/ref.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/graphic.h"
+#include "game/gameplay/enemy_class.h"
 #include "game/gameplay/letter_class.h"
 
 class Player final : public eng::Behaviour {
@@ -94,6 +95,13 @@ class Player final : public eng::Behaviour {
   bool lightMagicActive = false;
   eng::RoutineHandle coLaserBeam;
 
+  // ===== enemy pool and waves =====
+  EnemyClass enemyClass;
+  LaserBeamClass laserBeamClass;
+  std::vector<eng::Ref<eng::Object>> pooledObjects;
+  bool firstWait = true;
+  bool freezeActive = false;
+
   // ===== hooks =====
   void awake() override;
   void start() override;
@@ -132,6 +140,16 @@ class Player final : public eng::Behaviour {
   // The named other side of a trigger contact, dispatched as the engine would.
   void onTriggerWith(eng::Object& other);
   void onSolidWith(eng::Object& other);
+
+  // ===== enemy pool and waves (player_waves.cpp) =====
+  // Copies the templates in turn into `amountToPool` hidden comets under `parentObj`.
+  void buildEnemyPool();
+  eng::Object* GetPooledObject();
+  void spawnEnemy();
+  eng::Routine asteroidWave();
+  eng::Routine chagneRespawnTime();
+  eng::Routine chagneNumSpawns();
+  eng::Routine laserBeamConf();
 
  private:
   void deathStep();
