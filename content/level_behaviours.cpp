@@ -8,6 +8,7 @@
 #include "engine/world.h"
 #include "game/gameplay/enemy_script.h"
 #include "game/gameplay/eye_script.h"
+#include "game/gameplay/letter_gfx_script.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/levels/fade_in_out_script.h"
@@ -15,6 +16,9 @@
 namespace content {
 
 namespace tpl = kit::tpl;
+
+// Scale change per frame of the letter's glow.
+constexpr float LETTER_GLOW_PULSE = 0.0005f;
 
 namespace {
 
@@ -56,6 +60,12 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
     p.enemyClass.amountToPool = def.enemyClass.amountToPool;
     p.enemyClass.numOfSpawns = def.enemyClass.numOfSpawns;
     p.enemyClass.respawnTime = def.enemyClass.respawnTime;
+  }
+  if (parts.glow) {
+    auto& gfx = parts.glow->addComponent<LetterGFXScript>();
+    // A slow breath; a letter-shaped glow that turned would soon stand crooked on the letter.
+    gfx.scaleFactor = LETTER_GLOW_PULSE;
+    gfx.RotationTorque = 0;
   }
   if (parts.canvas) {
     if (eng::Object* heart = parts.canvas->findChild("HeartIndicator"))

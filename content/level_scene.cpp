@@ -66,8 +66,16 @@ struct Builder {
     mask.isCustomRangeActive = true;
     mask.frontSortingOrder = kit::order::RAINBOW;
     mask.backSortingOrder = kit::order::RAINBOW - 1;
+    // The glow is the only part of the letter that pulses: the art and the walls stay put. It
+    // is named after the letter, whose first character picks the art behaviour's height rule.
+    Object& glow = scene.createObject(def.label + " glow", &l);
+    auto& gs = glow.addComponent<eng::SpriteRenderer>();
+    gs.sprite = letter->art;
+    gs.sortingOrder = kit::order::LETTER_GLOW;
+    gs.color = {1, 1, 1, 0.35f};
     parts.letter = &l;
     parts.letterVector = &v;
+    parts.glow = &glow;
   }
 
   void magics() {

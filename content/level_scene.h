@@ -16,6 +16,7 @@ struct LevelSceneParts {
   eng::Object* rocket = nullptr;            // "Player"
   eng::Object* letter = nullptr;            // tagged "Letter", named by its label
   eng::Object* letterVector = nullptr;      // the letter's mask, tagged "LetterVector"
+  eng::Object* glow = nullptr;              // the letter's pulsing glow behind it
   eng::Object* frame = nullptr;             // "ParentObj"
   eng::Object* rainbow = nullptr;           // "rainbow_0"
   eng::Object* canvas = nullptr;            // "LevelCanvas"

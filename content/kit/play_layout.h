@@ -17,7 +17,8 @@ inline constexpr int LAYER_UFO_LASER = 15;
 // darkness of the dark look covers the letter, the pickups and the token; comets, UFOs, beams
 // and spikes glow through it, so a dark level is hard, not unfair.
 namespace order {
-inline constexpr int RAINBOW = -40;  // inside the letter only (the "LetterVector" mask)
+inline constexpr int LETTER_GLOW = -42;  // behind the letter, seen round its edges
+inline constexpr int RAINBOW = -40;      // inside the letter only (the "LetterVector" mask)
 inline constexpr int LETTER = -39;
 inline constexpr int PORTAL = -35;
 inline constexpr int BLACK_HOLE = -34;

@@ -61,6 +61,7 @@ void Player::awake() {
 
   if (infinityLvl) {
     startPauseGame(true);
+    buildRainbowPool();
   } else {
     GameManager* gm = GameManager::instance.get();
     if (!gm || !gm->PauseMenu || !gm->PauseMenu->activeInHierarchy()) startPauseGame(true);
@@ -72,15 +73,8 @@ void Player::awake() {
       parentObj = &copy;
     }
     letterAlphabet = world().findWithTag("Letter");
-    if (rainbowCopy && letterAlphabet) {
-      rainbowCopy->setParent(letterAlphabet.get(), false);
-      if (gm && gm->selectedPlanet == 3) {
-        float m = 1;
-        if (auto* sr = letterAlphabet->getComponent<eng::SpriteRenderer>()) m = sr->bounds().max.y;
-        rainbowCopy->transform().setLocalPosition({0, 0, 0});
-        rainbowCopy->transform().setLocalScale({m / 9, m / 9 + 0.2f, 1});
-      }
-    }
+    if (rainbowCopy && letterAlphabet)
+      placeLevelRainbow(*letterAlphabet, gm && gm->selectedPlanet == 3);
     setVelocity({0, 0});
   }
 
@@ -140,6 +134,8 @@ void Player::update() {
   auto& input = world().input();
   if (runGame) {
     if (rainbow) rainbow->transform().rotateZ(rotConst * eng::Time::deltaTime());
+    for (std::size_t i = 1; i < pooledR.size(); ++i)
+      if (pooledR[i]) pooledR[i]->transform().rotateZ(rotConst * eng::Time::deltaTime());
     if (input.touchCount() == 0) {
       if (infinityLvl) {
         if (EndlessLink::current) setVelocity(EndlessLink::current->containerVelocity());

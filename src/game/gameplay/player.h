@@ -102,6 +102,20 @@ class Player final : public eng::Behaviour {
   bool firstWait = true;
   bool freezeActive = false;
 
+  // ===== rainbow decoration (player_rainbow.cpp) =====
+  // The endless rainbows, "rainbow_0" to "rainbow_2"; empty in level mode.
+  std::vector<eng::Ref<eng::Object>> pooledR;
+  // The first rainbow into the level's letter; with `fitToLetter` (the planet whose letters
+  // are drawn small) sized from the letter's sprite bounds.
+  void placeLevelRainbow(eng::Object& letter, bool fitToLetter);
+  // Makes the two further endless rainbows and hides all three until a letter asks for one.
+  void buildRainbowPool();
+  void changeRainbowParent(eng::Object& letter);
+  void removeRainbow(eng::Object& letter);
+  // The shield's tints of the first rainbow: to blue, and back through red to its own look.
+  eng::Routine changeRainbowToBlue();
+  eng::Routine changeRainbowToNormal();
+
   // ===== hooks =====
   void awake() override;
   void start() override;
