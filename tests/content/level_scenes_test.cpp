@@ -25,6 +25,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/gameplay/letter_gfx_script.h"
 
 namespace {
 
@@ -234,6 +235,22 @@ const std::vector<Rule>& sceneRules() {
          return need(r->maskInteraction == eng::SpriteMaskInteraction::VisibleInsideMask &&
                          m->affects(r->sortingOrder),
                      "the rainbow is not cut by the letter's mask");
+       }},
+      {"only the letter's glow pulses",
+       [](const Scene& s, const LevelDef& d) {
+         Object* l = theLetter(s);
+         if (!l || l->getComponent<LetterGFXScript>())
+           return std::string("the letter must not pulse");
+         auto gfx = l->getComponentsInChildren<LetterGFXScript>(true);
+         if (gfx.size() != 1) return std::string("one glow with the letter art behaviour expected");
+         Object& glow = gfx[0]->object();
+         if (!in<eng::SpriteRenderer>(&glow) || glow.getComponent<eng::PolygonCollider2D>() ||
+             glow.getComponent<eng::SpriteMask>())
+           return std::string("the glow is a picture only, no walls and no mask");
+         if (glow.name.rfind(d.label, 0) != 0)
+           return std::string("the glow is named after its letter");
+         const eng::Vec3 ls = l->transform().localScale();
+         return need(ls.x == 1 && ls.y == 1, "the letter and its walls keep their own size");
        }},
       {"the screen frame",
        [](const Scene& s, const LevelDef&) {
