@@ -97,6 +97,7 @@ void Player::catchToken() {
     return;
   }
   allowMagCol = true;
+  revealNextMagic();
   startRoutine(reuseLetter(true, true));
   hint(world(), "NextLetterImg1", -1);
   if (letterBr != 1) hint(world(), "NextLetterImg2", -1);
