@@ -307,6 +307,16 @@ TEST(MagicBomb, FadesShownCometsHidesThemAfterAMomentAndClearsUfoLasers) {
   EXPECT_FALSE(l.player->pooledObjects[0]->activeSelf());
 }
 
+TEST(MagicBomb, TheLevelsEndFadesTheCometsWithoutHidingThem) {
+  MagicLevel l;
+  EnemyScript& c = l.flyingComet(0, {3, 6});
+  l.player->nextLevel();
+  EXPECT_FALSE(c.doit);
+  EXPECT_TRUE(l.player->pooledObjects[0]->getComponent<eng::Animator>()->getBool("fadeOutTr"));
+  l.seconds(0.5);
+  EXPECT_TRUE(l.player->pooledObjects[0]->activeSelf()) << "their fade-out is the scene's end";
+}
+
 TEST(MagicShield, ASecondShieldRestartsTheSevenSecondsWithOneVisualLeftHiddenAfter) {
   MagicLevel l;
   auto* sprite = l.player->object().getComponent<eng::SpriteRenderer>();

@@ -124,6 +124,7 @@ eng::Routine Player::reuseLetter(bool pickedUp, bool reuse) {
 
 void Player::nextLevel() {
   runGame = false;
+  removeAllEnemies_Magic0(false);
   stopLongPowerUpSounds();
   if (GameManager* gm = GameManager::instance.get()) gm->CompleteLevel();
 }
