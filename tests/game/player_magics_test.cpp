@@ -16,6 +16,7 @@
 #include "game/gameplay/enemy_script.h"
 #include "game/gameplay/eye_script.h"
 #include "game/gameplay/magic_0_script.h"
+#include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/particle_system_celebration.h"
 #include "game/gameplay/player.h"
 #include "game/levels/game_manager.h"
@@ -226,7 +227,7 @@ TEST(MagicFreeze, StopsEverythingGreysTheBeamsAndReleasesOnceSevenSecondsLater) 
   beam.addComponent<eng::SpriteRenderer>();
   l.player->laserBeamClass.showTime = 2;
   l.player->laserBeamClass.laserBeams = {&beam};
-  eng::Object& mover = l.scene->createObject("Mover1", l.letter);
+  l.scene->createObject("Mover1", l.letter);
   EnemyScript& c = l.flyingComet(0, {1, 2});
 
   l.take("Magic_Freeze");
@@ -249,7 +250,6 @@ TEST(MagicFreeze, StopsEverythingGreysTheBeamsAndReleasesOnceSevenSecondsLater) 
   EXPECT_EQ(l.log.ellipseMove, (std::vector<bool>{false, true}));
   l.seconds(8);
   EXPECT_EQ(l.log.ufoFreeze.size(), 2u) << "the release schedules nothing further";
-  (void)mover;
 }
 
 TEST(MagicSlowDown, HalvesEveryCometAndEachEndUndoesOneHalving) {
@@ -290,6 +290,21 @@ TEST(MagicReverse, TurnsShownCometsUfosAndEveryLaserMoverHiddenOnesIncluded) {
   l.player->allowMagCol = true;
   l.take("Magic_Freeze");
   EXPECT_EQ(l.log.laserCalls.back(), "Mover2 slow 1000");
+}
+
+TEST(MagicReverse, TurnsTheTokenRoundOnlyOnceItMayBeCaught) {
+  for (bool allowCol : {false, true}) {
+    SCOPED_TRACE(allowCol);
+    MagicLevel l;
+    eng::Object& token = l.scene->createObject("LetterTokenMain");
+    auto& body = token.addComponent<eng::Rigidbody2D>();
+    body.setGravityScale(0);
+    token.addComponent<MoveLetterToken>().allowCol = allowCol;
+    body.setVelocity({2, 1});
+    l.player->letterObj = &token;
+    l.take("Magic_Switch");
+    EXPECT_EQ(body.velocity(), (allowCol ? eng::Vec2{-2, -1} : eng::Vec2{2, 1}));
+  }
 }
 
 TEST(MagicBomb, FadesShownCometsHidesThemAfterAMomentAndClearsUfoLasers) {
