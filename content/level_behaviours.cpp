@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/kit/level_letters.h"
 #include "content/kit/templates.h"
 #include "engine/animator.h"
 #include "engine/particles.h"
@@ -9,6 +10,7 @@
 #include "game/gameplay/enemy_script.h"
 #include "game/gameplay/eye_script.h"
 #include "game/gameplay/letter_gfx_script.h"
+#include "game/gameplay/magic_0_script.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/levels/fade_in_out_script.h"
@@ -60,6 +62,20 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
     p.enemyClass.amountToPool = def.enemyClass.amountToPool;
     p.enemyClass.numOfSpawns = def.enemyClass.numOfSpawns;
     p.enemyClass.respawnTime = def.enemyClass.respawnTime;
+
+    // The pickups draw their spot among the letter points the table names for them.
+    const auto shape = kit::levelLetterShape(def.level);
+    p.magic_0Objects.clear();
+    for (std::size_t i = 0; i < parts.magics.size(); ++i) {
+      eng::Object& m = *parts.magics[i];
+      auto& script = m.addComponent<Magic_0Script>();
+      if (shape && i < def.magics.size())
+        for (int k : def.magics[i].whereToSpawn)
+          if (k >= 0 && k < static_cast<int>(shape->points.size()))
+            script.whereToSpawn.push_back(shape->points[static_cast<std::size_t>(k)]);
+      p.magic_0Objects.push_back(&m);
+    }
+    p.rocketShield = &kit::templateOf(world, tpl::SHIELD);
   }
   if (parts.glow) {
     auto& gfx = parts.glow->addComponent<LetterGFXScript>();

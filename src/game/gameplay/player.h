@@ -165,6 +165,48 @@ class Player final : public eng::Behaviour {
   eng::Routine chagneNumSpawns();
   eng::Routine laserBeamConf();
 
+  // ===== magics (player_magics.cpp) =====
+  // The hazards that come with their own packages answer the magics through these hooks; unset,
+  // the level has none of them. `ufo*` act on every UFO (the first of the list speaks for all).
+  struct MagicHazards {
+    std::function<void(bool freeze)> ufoFreezeAll;
+    std::function<void(bool slow)> ufoSlowOrNot;
+    std::function<void()> ufoChangeGravityAll;
+    std::function<void()> ufoRemoveLasersAll;
+    std::function<void(bool move)> moveEllipsePathAll;
+    // A laser mover's behaviour on `o`, if it carries one.
+    std::function<bool(eng::Object& o)> isLaserMover;
+    std::function<void(eng::Object& mover, bool slow, float value)> laserSlowOrNot;
+    std::function<void(eng::Object& mover)> laserChangeDirection;
+  };
+  static inline MagicHazards magicHazards;
+
+  std::vector<eng::Ref<eng::Object>> magic_0Objects;
+  std::int32_t magicBr = 0;
+  // The shield template until the first shield; the rocket's own copy from then on.
+  eng::Ref<eng::Object> rocketShield;
+  bool rocketShieldIsCopy = false;
+  eng::Ref<eng::Object> maskPlayerObject;
+  eng::Vec3 ogScaleMaskPlayer{1, 1, 1};
+  eng::RoutineHandle coMaskPlayer, coShieldPlayer, coShowMagicsInDark;
+  std::vector<eng::Ref<eng::Object>> laserMovableObjects;
+  bool laserMoversGathered = false;
+
+  // The next magic of the level, at a catch that does not complete it.
+  void revealNextMagic();
+  void freezeEnemies(bool freeze);
+  eng::Routine unfreezeEnemies();
+  void slowDownEnemies(bool slowDown);
+  eng::Routine setSpeedAsOg();
+  void changeDirEnemies();
+  void removeAllEnemies_Magic0(bool need);
+  eng::Routine hideMagicShield();
+  eng::Routine lightMagicCo();
+  eng::Routine showMagicsInDarkCo();
+  eng::Object* getMaskPlayerObject();
+  // Once per level, from the letter's descendants (the first caller decides on hidden ones).
+  void gatherLaserMovers(bool includeHidden);
+
  private:
   void deathStep();
   void hit(eng::Object& other);

@@ -2,6 +2,7 @@
 // heart pickup, harmful objects, the top edge of the endless run; the loss of a life and death.
 #include "engine/world.h"
 #include "game/gameplay/endless_link.h"
+#include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
@@ -42,7 +43,80 @@ void Player::onTriggerWith(eng::Object& o) {
     return;
   }
   const std::string& n = o.name;
-  if (n == "mHeart") {
+  MainMenuScript* menu = MainMenuScript::instance.get();
+  if (n == "Magic_Freeze") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    play(MainMenuScript::SOUND_ICE);
+    freezeEnemies(true);
+    magic_0Spawn(false, o);
+  } else if (n == "Magic_Bomb") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    play(MainMenuScript::SOUND_DESTROY_ENEMIES);
+    removeAllEnemies_Magic0(true);
+    if (magicHazards.ufoRemoveLasersAll) magicHazards.ufoRemoveLasersAll();
+    magic_0Spawn(false, o);
+  } else if (n == "Magic_Sun") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    play(MainMenuScript::SOUND_SWITCH_DAY_NIGHT);
+    if (lightMagicActive) {
+      if (menu)
+        menu->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE,
+                                  MainMenuScript::ACTION_SOUND_STOP, true);
+      lightMagicActive = false;
+    }
+    if (GameManager* gm = GameManager::instance.get()) gm->checkLevel(false);
+    if (eng::Object* mask = getMaskPlayerObject())
+      if (auto* anim = mask->getComponent<eng::Animator>()) anim->setTrigger("triggerReverse");
+    magic_0Spawn(false, o);
+  } else if (n == "Magic_Moon") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    play(MainMenuScript::SOUND_SWITCH_DAY_NIGHT);
+    if (GameManager* gm = GameManager::instance.get()) gm->checkLevel(true);
+    if (eng::Object* mask = getMaskPlayerObject()) mask->setActive(true);
+    magic_0Spawn(false, o);
+  } else if (n == "Magic_Shield") {
+    if (!allowMagCol) return;
+    collideEnemy = false;
+    allowMagCol = false;
+    shieldActive = true;
+    if (menu)
+      menu->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD,
+                                MainMenuScript::ACTION_SOUND_PLAY, true);
+    magic_0Spawn(false, o);
+    stopRoutine(coShieldPlayer);
+    coShieldPlayer = startRoutine(hideMagicShield());
+  } else if (n == "Magic_Light") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    if (menu)
+      menu->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_PLAY,
+                                true);
+    magic_0Spawn(false, o);
+    stopRoutine(coShowMagicsInDark);
+    stopRoutine(coMaskPlayer);
+    coMaskPlayer = startRoutine(lightMagicCo());
+  } else if (n == "Magic_Switch") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    play(MainMenuScript::SOUND_REVERSE);
+    changeDirEnemies();
+    if (letterObj && letterObj->activeSelf()) {
+      auto* token = letterObj->getComponent<MoveLetterToken>();
+      auto* body = letterObj->getComponent<eng::Rigidbody2D>();
+      if (token && token->allowCol && body) body->setVelocity(body->velocity() * -1.0f);
+    }
+    magic_0Spawn(false, o);
+  } else if (n == "Magic_SlowDown") {
+    if (!allowMagCol) return;
+    allowMagCol = false;
+    play(MainMenuScript::SOUND_SLOW_DOWN);
+    slowDownEnemies(true);
+    magic_0Spawn(false, o);
+  } else if (n == "mHeart") {
     if (!allowMagCol) return;
     allowMagCol = false;
     if (infinityLvl) {

@@ -97,6 +97,7 @@ void Player::catchToken() {
     return;
   }
   allowMagCol = true;
+  revealNextMagic();
   startRoutine(reuseLetter(true, true));
   hint(world(), "NextLetterImg1", -1);
   if (letterBr != 1) hint(world(), "NextLetterImg2", -1);
@@ -123,6 +124,7 @@ eng::Routine Player::reuseLetter(bool pickedUp, bool reuse) {
 
 void Player::nextLevel() {
   runGame = false;
+  removeAllEnemies_Magic0(false);
   stopLongPowerUpSounds();
   if (GameManager* gm = GameManager::instance.get()) gm->CompleteLevel();
 }

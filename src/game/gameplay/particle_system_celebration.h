@@ -1,0 +1,18 @@
+// The confetti of a new endless high score; it keeps falling while the end screen pauses the game.
+#pragma once
+
+#include "engine/behaviour.h"
+#include "engine/particles.h"
+#include "engine/ref.h"
+
+class ParticleSystemCelebration final : public eng::Behaviour {
+  NIMBRA_COMPONENT(ParticleSystemCelebration)
+ public:
+  static inline eng::Ref<ParticleSystemCelebration> instance;
+  eng::Ref<eng::ParticleSystem> ps;
+  bool start = false;
+
+  void awake() override;
+  void update() override;
+  void startCelebration();
+};
