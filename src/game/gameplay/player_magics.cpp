@@ -180,7 +180,9 @@ eng::Routine Player::hideMagicShield() {
     if (fire) fire->color = {c.r, c.g, c.b, a};
   };
   tint(0.5f);
+  startRoutine(changeRainbowToBlue());
   co_await eng::waitSeconds(5);
+  startRoutine(changeRainbowToNormal());
   co_await eng::waitSeconds(2);
   tint(1);
   for (eng::Collider2D* col : {static_cast<eng::Collider2D*>(playerPolCol.get()),
