@@ -60,18 +60,18 @@ struct Info {
 
 bool probeWav(const std::vector<std::uint8_t>& bytes, Info& info, std::string& error) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!rw || !SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+  if (!rw || !SDL_LoadWAV_RW(rw, 1, &wav, &buf, &len)) {
     error = std::string("not a readable WAV (") + SDL_GetError() + ")";
     return false;
   }
-  int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-  info.channels = spec.channels;
-  info.rate = spec.freq;
+  int frameBytes = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+  info.channels = wav.channels;
+  info.rate = wav.freq;
   info.length =
-      frameBytes > 0 && spec.freq > 0 ? static_cast<double>(len) / frameBytes / spec.freq : 0.0;
+      frameBytes > 0 && wav.freq > 0 ? static_cast<double>(len) / frameBytes / wav.freq : 0.0;
   SDL_FreeWAV(buf);
   return true;
 }
