@@ -26,6 +26,19 @@ struct RenderRegistry {
   void add(SpriteMask& m);
   void remove(SpriteMask& m);
 
+  // Keeps a drawing component in its world's registry exactly while it is live; `slot` remembers
+  // the registry it joined.
+  template <class T>
+  static void track(T& item, RenderRegistry*& slot, bool live) {
+    if (live && !slot) {
+      slot = &of(item.world());
+      slot->add(item);
+    } else if (!live && slot) {
+      slot->remove(item);
+      slot = nullptr;
+    }
+  }
+
  private:
   template <class T>
   static void addTo(std::vector<T*>& list, T& item);

@@ -52,13 +52,7 @@ Renderable::~Renderable() {
 }
 
 void Renderable::onLiveChanged(bool live) {
-  if (live && !registry_) {
-    registry_ = &RenderRegistry::of(world());
-    registry_->add(*this);
-  } else if (!live && registry_) {
-    registry_->remove(*this);
-    registry_ = nullptr;
-  }
+  RenderRegistry::track(*this, registry_, live);
 }
 
 }  // namespace eng

@@ -88,13 +88,7 @@ SpriteMask::~SpriteMask() {
 }
 
 void SpriteMask::onLiveChanged(bool live) {
-  if (live && !registry_) {
-    registry_ = &RenderRegistry::of(world());
-    registry_->add(*this);
-  } else if (!live && registry_) {
-    registry_->remove(*this);
-    registry_ = nullptr;
-  }
+  RenderRegistry::track(*this, registry_, live);
 }
 
 void SpriteMask::drawShape(DrawList& out) const {
