@@ -18,25 +18,13 @@
 #include "engine/render/text_mesh.h"
 #include "engine/render/texture.h"
 #include "engine/world.h"
+#include "render_test_support.h"
 
 using namespace eng;
+using namespace render_test;
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr Color BACKGROUND{0.1f, 0.1f, 0.3f, 1};
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color GREEN{0, 1, 0, 1};
-constexpr Color BLUE{0, 0, 1, 1};
-
-::testing::AssertionResult near(Color got, Color want, float tol = 0.03f) {
-  if (std::fabs(got.r - want.r) <= tol && std::fabs(got.g - want.g) <= tol &&
-      std::fabs(got.b - want.b) <= tol)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r << ", "
-         << want.g << ", " << want.b << ")";
-}
 
 // A fresh folder for the PNGs a test writes.
 struct TempDir {
@@ -54,20 +42,6 @@ struct TempDir {
 };
 
 // Captures log lines while alive.
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink previous;
-  LogCapture() {
-    previous = setLogSink([this](LogLevel, std::string_view t) { lines.emplace_back(t); });
-  }
-  ~LogCapture() { setLogSink(previous); }
-  bool contains(std::string_view s) const {
-    for (auto& l : lines)
-      if (l.find(s) != std::string::npos) return true;
-    return false;
-  }
-};
-
 struct SceneFixture {
   TempDir dir;
   World world;

@@ -24,44 +24,17 @@
 #include "engine/render/ui_painter.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "render_test_support.h"
 
 using namespace eng;
+using namespace render_test;
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr Color BACKGROUND{0.1f, 0.1f, 0.3f, 1};
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color GREEN{0, 1, 0, 1};
-constexpr Color BLUE{0, 0, 1, 1};
 constexpr Color PANEL{0.2f, 0.6f, 0.9f, 1};
 constexpr Color ORANGE{1, 0.5f, 0, 1};
 constexpr Color BUTTON{0.9f, 0.9f, 0.9f, 1};
-
-::testing::AssertionResult near(Color got, Color want, float tol = 0.03f) {
-  if (std::fabs(got.r - want.r) <= tol && std::fabs(got.g - want.g) <= tol &&
-      std::fabs(got.b - want.b) <= tol)
-    return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r << ", "
-         << want.g << ", " << want.b << ")";
-}
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogSink previous;
-  explicit LogCapture(LogLevel from = LogLevel::Debug) {
-    previous = setLogSink([this, from](LogLevel l, std::string_view t) {
-      if (l >= from) lines.emplace_back(t);
-    });
-  }
-  ~LogCapture() { setLogSink(previous); }
-  int count(std::string_view s) const {
-    int n = 0;
-    for (auto& l : lines) n += l.find(s) != std::string::npos ? 1 : 0;
-    return n;
-  }
-};
 
 // A loaded scene with scripted touches, an event system and PNGs written to a fresh folder.
 struct UiWorld {
