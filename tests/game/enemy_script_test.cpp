@@ -342,6 +342,44 @@ TEST(EnemySpeedPulse, TurnsAroundAtBothThresholdsOnePercentAFrame) {
   EXPECT_GT(lo, 1.8f * 0.9899f);
 }
 
+TEST(EnemySizePulse, BreathesBetweenItsBoundsAndSlowsWhileGrowingWithSpeedPulsingOn) {
+  CometWorld w;
+  EnemyScript& e = w.comet();
+  e.object().setActive(true);
+  e.stopAllRoutines();
+  e.enemySpeed = 2;
+  e.setSpeedChangeParms(2.5f, 1.8f, 0.01f, 0.01f);
+  e.setScaleChangeParms(0.7f, 0.43f, 0.002f);
+  e.moveEnemyOptions(EnemyScript::MOVE_ONLY_TOP);
+  float prevScale = e.scaleEnemy;
+  float prevSpeed = std::fabs(e.rb->velocity().y);
+  float lo = 10, hi = 0;
+  int turns = 0;
+  float lastStep = 0.002f;
+  for (int f = 0; f < 600; ++f) {
+    w.frames(1);
+    const float scale = e.object().transform().localScale().x;
+    ASSERT_FLOAT_EQ(scale, e.scaleEnemy);
+    const float step = scale - prevScale;
+    EXPECT_NEAR(std::fabs(step), 0.002f, 1e-5f) << "frame " << f;
+    if ((step > 0) != (lastStep > 0)) ++turns;
+    const float speed = std::fabs(e.rb->velocity().y);
+    // The speed follows the size, not the thresholds: each frame by twice the size step, with
+    // the direction the step just left behind.
+    EXPECT_NEAR(speed / prevSpeed, 1 - 2 * e.scaleVar, 1e-4f) << "frame " << f;
+    lo = std::min(lo, scale);
+    hi = std::max(hi, scale);
+    prevScale = scale;
+    prevSpeed = speed;
+    lastStep = step;
+  }
+  EXPECT_GE(turns, 4);
+  EXPECT_GT(hi, 0.7f);
+  EXPECT_LT(hi, 0.7f + 0.0021f) << "turns on the first step past the top";
+  EXPECT_LT(lo, 0.43f);
+  EXPECT_GT(lo, 0.43f - 0.0021f);
+}
+
 TEST(EnemyFreeze, FreezeTwiceDoesNothingAndReleaseRestoresTheEntryVelocity) {
   CometWorld w;
   EnemyScript& e = w.comet();

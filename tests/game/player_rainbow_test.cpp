@@ -186,4 +186,21 @@ TEST(PlayerRainbow, TheShieldTintsTheRainbowBlueAndBackThroughRed) {
   EXPECT_FLOAT_EQ(r.look().color.a, 1);
 }
 
+TEST(PlayerRainbow, AShieldPickupKeepsTheRainbowBlueForFiveSecondsThenFlickersItBack) {
+  Rocket r(false);
+  eng::Object& pickup = r.scene->createObject("Magic_Shield");
+  r.player->onTriggerWith(pickup);
+  ASSERT_TRUE(r.player->shieldActive);
+  r.frames(60);
+  EXPECT_LE(r.look().color.r, 0.0f) << "blue within the first second";
+  r.frames(3 * 60 + 50);
+  EXPECT_LE(r.look().color.r, 0.0f) << "still blue just before five seconds";
+  r.frames(30);
+  EXPECT_GT(r.look().color.r, 0.05f) << "the way back starts at five seconds";
+  r.frames(2 * 60);
+  EXPECT_FALSE(r.player->shieldActive);
+  EXPECT_GE(r.look().color.r, 0.9f) << "back to its own colours after the shield";
+  EXPECT_NEAR(r.look().color.g, 0.95f, 0.01f);
+}
+
 }  // namespace

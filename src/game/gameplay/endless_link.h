@@ -19,6 +19,8 @@ class EndlessLink {
   virtual void increaseHeart() = 0;
   virtual void decreaseHeart() = 0;
   virtual void endInfLvl(bool a, bool b) = 0;
+  // The endless laser switches off for one cycle after it hit a rocket with a heart to spare.
+  virtual void stopLaserForOnce() {}
 
   static inline EndlessLink* current = nullptr;
 };

@@ -146,7 +146,21 @@ void Player::hit(eng::Object& o) {
     return;
   }
   play(MainMenuScript::SOUND_HEART_OFF);
-  if (o.tag == "EnemyObj") {
+  if (o.name == "LaserBeam") {
+    if (infinityLvl) {
+      if (EndlessLink::current) EndlessLink::current->stopLaserForOnce();
+    } else {
+      // Every timed beam goes dark and the cycle starts over, so the rocket gets a whole hide
+      // time to leave the beam that cost it the heart.
+      stopRoutine(coLaserBeam);
+      for (auto& beam : laserBeamClass.laserBeams) {
+        if (!beam) continue;
+        if (auto* sr = beam->getComponent<eng::SpriteRenderer>()) sr->setEnabled(false);
+        if (auto* box = beam->getComponent<eng::BoxCollider2D>()) box->setEnabled(false);
+      }
+      coLaserBeam = startRoutine(laserBeamConf());
+    }
+  } else if (o.tag == "EnemyObj") {
     if (auto* anim = o.getComponent<eng::Animator>()) {
       anim->setTrigger("fadeOutTr");
       if (stopEnemy) stopEnemy(o);
