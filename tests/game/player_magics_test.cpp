@@ -1,6 +1,7 @@
 // The rocket's magics on a small hand-made level: the reveal order and its look rules, each
 // magic's effect on the comets and the later hazards (through their hooks) and its end, the
-// shield's visual, the light mask, the pickup's own life and the high-score confetti.
+// shield's visual, the light mask, the pickup's own life and the high-score confetti; and what a
+// hit costs when the rocket has a life to spare.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -425,6 +426,84 @@ TEST(Celebration, KeepsFallingWhileTheGameIsPaused) {
   EXPECT_NE(ps.worldPosition(ps.particles().front()), before);
   l.world->setTimeScale(1);
   ParticleSystemCelebration::instance = nullptr;
+}
+
+// ----- hits -----
+
+TEST(Hit, ASpareLifeFadesTheCometAndTheRocketCanBeHitAgainAMomentLater) {
+  MagicLevel l;
+  l.player->hasExtraLife = true;
+  EnemyScript& c = l.flyingComet(0, {3, 6});
+  eng::Object& comet = *l.player->pooledObjects[0];
+  l.player->onTriggerWith(comet);
+  EXPECT_FALSE(l.player->hasExtraLife);
+  EXPECT_FALSE(l.player->collideEnemy);
+  EXPECT_FALSE(c.doit) << "the comet stops its own flight";
+  EXPECT_TRUE(comet.getComponent<eng::Animator>()->getBool("fadeOutTr"));
+  EXPECT_EQ(l.velocity(0), (eng::Vec2{1, 2}));
+  for (auto* eye : comet.getComponentsInChildren<EyeScript>(true))
+    EXPECT_EQ(eye->object().getComponent<eng::SpriteRenderer>()->color.a, 0) << "eyes shut";
+
+  // A second comet in the same moment meets the rocket between lives and is ignored.
+  l.flyingComet(1, {1, 1});
+  l.player->onTriggerWith(*l.player->pooledObjects[1]);
+  EXPECT_FALSE(l.player->pooledObjects[1]->getComponent<eng::Animator>()->getBool("fadeOutTr"));
+
+  l.seconds(0.05);
+  EXPECT_TRUE(l.player->collideEnemy);
+  l.seconds(0.3);
+  EXPECT_FALSE(comet.activeSelf());
+}
+
+TEST(Hit, AUfoShotWithASpareLifeIsHiddenAndAShieldIgnoresEveryHit) {
+  MagicLevel l;
+  l.player->hasExtraLife = true;
+  eng::Object& shot = l.scene->createObject("UfoLaser");
+  shot.tag = "LaserUfoObj";
+  l.player->onTriggerWith(shot);
+  EXPECT_FALSE(shot.activeSelf());
+  EXPECT_FALSE(l.player->hasExtraLife);
+
+  l.seconds(0.05);
+  l.take("Magic_Shield");
+  l.flyingComet(0, {3, 6});
+  l.player->onTriggerWith(*l.player->pooledObjects[0]);
+  EXPECT_TRUE(l.player->pooledObjects[0]->activeSelf());
+  EXPECT_FALSE(l.player->pooledObjects[0]->getComponent<eng::Animator>()->getBool("fadeOutTr"));
+}
+
+TEST(Hit, ABeamWithASpareLifePutsEveryTimedBeamOutForAWholeHideTime) {
+  MagicLevel l;
+  std::vector<eng::Object*> beams;
+  for (int i = 0; i < 2; ++i) {
+    eng::Object& b = l.scene->createObject("LaserBeam");
+    b.tag = "EnemyObj";
+    b.addComponent<eng::SpriteRenderer>();
+    b.addComponent<eng::BoxCollider2D>().setIsTrigger(true);
+    l.player->laserBeamClass.laserBeams.push_back(&b);
+    beams.push_back(&b);
+  }
+  l.player->laserBeamClass.showTime = 2;
+  l.player->laserBeamClass.hideTime = 3;
+  auto lit = [&](eng::Object& b) {
+    return b.getComponent<eng::SpriteRenderer>()->enabled() &&
+           b.getComponent<eng::BoxCollider2D>()->enabled();
+  };
+  auto dark = [&](eng::Object& b) {
+    return !b.getComponent<eng::SpriteRenderer>()->enabled() &&
+           !b.getComponent<eng::BoxCollider2D>()->enabled();
+  };
+  l.player->hasExtraLife = true;
+  l.player->onTriggerWith(*beams[0]);
+  EXPECT_FALSE(l.player->hasExtraLife);
+  EXPECT_TRUE(dark(*beams[0]) && dark(*beams[1]));
+  EXPECT_TRUE(beams[0]->activeSelf()) << "a beam is switched off, never hidden";
+  l.seconds(2.9);
+  EXPECT_TRUE(dark(*beams[0]) && dark(*beams[1]));
+  l.seconds(0.2);
+  EXPECT_TRUE(lit(*beams[0]) && lit(*beams[1])) << "the cycle started over at the hit";
+  l.seconds(2);
+  EXPECT_TRUE(dark(*beams[0]) && dark(*beams[1]));
 }
 
 }  // namespace
