@@ -1,17 +1,30 @@
 // What a level scene costs: painting a giant letter (paid once per letter, then kept), loading a
-// level whose letter is ready (a restart), and a headless frame of the busiest level.
+// level whose letter is ready (a restart), and a headless frame of the busiest level in full
+// flight next to the Box2D step of the very same bodies on their own (the floor: what the frame
+// would cost if the game did nothing but simulate).
 //
 //   build/release/bench/nimbra_bench --benchmark_filter=Level
 #include <benchmark/benchmark.h>
 
+#include <box2d/box2d.h>
+
+#include <memory>
+
 #include "content/kit/level_letters.h"
 #include "content/scenes.h"
+#include "engine/audio_mixer.h"
 #include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/physics_impl.h"
+#include "engine/prefs.h"
 #include "engine/world.h"
+#include "game/gameplay/player.h"
+#include "ratio.h"
 
 namespace {
 
-constexpr int BUSY_LEVEL = 86;  // dark, two UFOs, timed beams, holes, an ellipse mover
+constexpr int BUSY_LEVEL = 86;
+constexpr int MAP_SCENE = 3;  // dark, two UFOs, timed beams, holes, an ellipse mover
 
 void quiet() {
   eng::setLogSink([](eng::LogLevel, std::string_view) {});
@@ -53,13 +66,146 @@ void BM_LevelReload(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelReload)->Arg(4)->Arg(BUSY_LEVEL)->Unit(benchmark::kMillisecond);
 
-void BM_LevelFrame(benchmark::State& state) {
-  quiet();
+// Ten seconds in, the waves are up to strength and the timed beams have cycled.
+constexpr int WARM_UP_FRAMES = 600;
+// The floor restarts from the snapshot this often, so its comets stay on screen as the level's do.
+constexpr int FLOOR_RESTART_STEPS = 120;
+
+// The busiest level as the game plays it: over the menu and the map, with a store and a mixer.
+struct PlayingLevel {
+  PlayingLevel() {
+    quiet();
+    eng::Prefs::setCurrent(prefs.get());
+    previous = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
+    content::registerScenes(w);
+    load(w, content::FIRST_SCENE);
+    load(w, MAP_SCENE);
+    load(w, BUSY_LEVEL);
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) w.step();
+  }
+  ~PlayingLevel() {
+    eng::AudioMixer::setCurrent(previous);
+    eng::Prefs::setCurrent(nullptr);
+  }
+  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
+  std::shared_ptr<eng::AudioMixer> previous;
   eng::World w;
-  content::registerScenes(w);
-  load(w, BUSY_LEVEL);
-  for (auto _ : state) w.step();
+};
+
+void BM_LevelFrame(benchmark::State& state) {
+  PlayingLevel level;
+  eng::World& w = level.w;
+  // A comet that hits the rocket restarts the level; those frames are part of playing it.
+  int restarts = 0;
+  const Player* rocket = Player::instance.get();
+  for (auto _ : state) {
+    w.step();
+    if (Player::instance.get() != rocket) {
+      rocket = Player::instance.get();
+      ++restarts;
+    }
+  }
+  state.counters["restarts"] = restarts;
+  state.counters["hazards"] = static_cast<double>(w.findAllWithTag("EnemyObj").size());
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+
+b2Shape* copyShape(const b2Shape& s, b2PolygonShape& poly, b2CircleShape& circle, b2EdgeShape& edge,
+                   b2ChainShape& chain) {
+  switch (s.GetType()) {
+    case b2Shape::e_polygon:
+      poly = static_cast<const b2PolygonShape&>(s);
+      return &poly;
+    case b2Shape::e_circle:
+      circle = static_cast<const b2CircleShape&>(s);
+      return &circle;
+    case b2Shape::e_edge:
+      edge = static_cast<const b2EdgeShape&>(s);
+      return &edge;
+    case b2Shape::e_chain: {
+      const auto& c = static_cast<const b2ChainShape&>(s);
+      chain.Clear();
+      chain.CreateChain(c.m_vertices, c.m_count, c.m_prevVertex, c.m_nextVertex);
+      return &chain;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// A plain Box2D world holding a copy of every body and fixture of `from`: same kinds, places,
+// velocities, sensors and layer filter (as category and mask bits, so only layers 0-15 fit; none
+// when a collider sits higher), no listeners.
+std::unique_ptr<b2World> copyWorld(eng::World& from, int* bodies, int* fixtures) {
+  auto& im = from.physics().impl();
+  auto out = std::make_unique<b2World>(im.world.GetGravity());
+  *bodies = *fixtures = 0;
+  for (b2Body* b = im.world.GetBodyList(); b; b = b->GetNext()) {
+    b2BodyDef d;
+    d.type = b->GetType();
+    d.position = b->GetPosition();
+    d.angle = b->GetAngle();
+    d.linearVelocity = b->GetLinearVelocity();
+    d.angularVelocity = b->GetAngularVelocity();
+    d.linearDamping = b->GetLinearDamping();
+    d.angularDamping = b->GetAngularDamping();
+    d.gravityScale = b->GetGravityScale();
+    d.fixedRotation = b->IsFixedRotation();
+    d.bullet = b->IsBullet();
+    d.awake = b->IsAwake();
+    d.enabled = b->IsEnabled();
+    b2Body* copy = out->CreateBody(&d);
+    ++*bodies;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2PolygonShape poly;
+      b2CircleShape circle;
+      b2EdgeShape edge;
+      b2ChainShape chain;
+      b2FixtureDef fd;
+      fd.shape = copyShape(*f->GetShape(), poly, circle, edge, chain);
+      if (!fd.shape) continue;
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.isSensor = f->IsSensor();
+      if (eng::Collider2D* c = eng::PhysicsWorld::Impl::colliderOf(f)) {
+        const int layer = c->layer();
+        if (layer < 0 || layer >= 16) return nullptr;
+        fd.filter.categoryBits = static_cast<uint16_t>(1u << layer);
+        fd.filter.maskBits = static_cast<uint16_t>(im.layerMask[layer] & 0xffffu);
+      }
+      copy->CreateFixture(&fd);
+      ++*fixtures;
+    }
+  }
+  return out;
+}
+
+void BM_LevelBox2dFloor(benchmark::State& state) {
+  PlayingLevel level;
+  eng::World& w = level.w;
+  int bodies = 0, fixtures = 0;
+  auto floor = copyWorld(w, &bodies, &fixtures);
+  if (!floor) {
+    state.SkipWithError("a collider sits on a layer Box2D's filter bits cannot hold");
+    return;
+  }
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == FLOOR_RESTART_STEPS) {
+      state.PauseTiming();
+      floor = copyWorld(w, &bodies, &fixtures);
+      steps = 0;
+      state.ResumeTiming();
+    }
+    floor->Step(1.0f / 60.0f, 8, 3);
+  }
+  state.counters["bodies"] = bodies;
+  state.counters["fixtures"] = fixtures;
+}
+BENCHMARK(BM_LevelBox2dFloor)->Unit(benchmark::kMicrosecond);
+
+bench::RegisterRatio levelFrameRatio("BM_LevelFrame", "BM_LevelBox2dFloor",
+                                     "busiest level frame over its Box2D step alone");
 
 }  // namespace
