@@ -17,6 +17,7 @@
 #include "engine/physics.h"
 #include "engine/physics_impl.h"
 #include "engine/prefs.h"
+#include "engine/random.h"
 #include "engine/world.h"
 #include "game/gameplay/player.h"
 #include "ratio.h"
@@ -75,6 +76,7 @@ constexpr int FLOOR_RESTART_STEPS = 120;
 struct PlayingLevel {
   PlayingLevel() {
     quiet();
+    eng::seedAll(1);  // the same waves every run, so the frame and its floor see one scene
     eng::Prefs::setCurrent(prefs.get());
     previous = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
     content::registerScenes(w);
