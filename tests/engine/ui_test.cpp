@@ -861,7 +861,7 @@ TEST(UiScrollRect, DraggingOverACardDoesNotClickIt) {
 
 TEST(UiDriver, ClickAndItsErrors) {
   UiScene ui;
-  int play = 0, under = 0;
+  int play = 0, under = 0, edge = 0;
   Object& menu = ui.canvas("Menu");
   Button& playButton = ui.button(menu, "Play", {0, 300}, {300, 120}, play);
   RectTransform& label = ui.rect(playButton.object(), "PlayLabel", {}, {200, 80});
@@ -870,6 +870,7 @@ TEST(UiDriver, ClickAndItsErrors) {
   int dummy = 0;
   ui.button(menu, "Locked", {0, 0}, {300, 120}, dummy).interactable = false;
   ui.button(menu, "Away", {2000, 0}, {100, 100}, dummy);
+  ui.button(menu, "Edge", {580, -300}, {200, 100}, edge);  // centre off screen, a third shows
   ui.button(menu, "Secret", {0, -200}, {100, 100}, dummy).object().setActive(false);
   ui.button(menu, "Under", {0, -600}, {300, 120}, under);
   ui.scene->createObject("Loose").addComponent<RectTransform>();
@@ -891,6 +892,7 @@ TEST(UiDriver, ClickAndItsErrors) {
       {"Logo", "'Logo' is not clickable"},
       {"Locked", "'Locked' is not interactable"},
       {"Away", "'Away' is off screen"},
+      {"Edge", ""},  // tapped where it shows
       {"Loose", "'Loose' is not on a shown canvas"},
       {"Under", "'Under' is covered by 'Shade'"},
   };
@@ -904,6 +906,7 @@ TEST(UiDriver, ClickAndItsErrors) {
     }
   }
   EXPECT_EQ(play, 2);
+  EXPECT_EQ(edge, 1);
   EXPECT_EQ(under, 0);
   EXPECT_EQ(dummy, 0);
   popup.setActive(false);

@@ -35,9 +35,16 @@ UiResult click(World& world, std::string_view name) {
 
   Vec2 c = rt->screenCenter();
   const Camera& cam = world.camera();
-  if (c.x < 0 || c.y < 0 || c.x > static_cast<float>(cam.screenWidth()) ||
-      c.y > static_cast<float>(cam.screenHeight()))
-    return UiResult::fail(quoted(name) + " is off screen at " + point(c));
+  const float sw = static_cast<float>(cam.screenWidth());
+  const float sh = static_cast<float>(cam.screenHeight());
+  if (c.x < 0 || c.y < 0 || c.x > sw || c.y > sh) {
+    // Half a planet at the screen's edge is still a target a finger can hit: tap the middle of
+    // the part that shows.
+    const Rect shown = Rect::intersect(rt->screenRect(), Rect(0, 0, sw, sh));
+    if (shown.width < 1 || shown.height < 1)
+      return UiResult::fail(quoted(name) + " is off screen at " + point(c));
+    c = shown.center();
+  }
   UiHit hit = raycast(world, c);
   if (!hit.object) {
     if (hit.canvas)
