@@ -3,8 +3,9 @@
 // letter's corridors and drags the finger along it; it never moves anything itself. It answers
 // "can these levels be won, and how hard are they" for tuning and for the test suite.
 //
-//   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet]
+//   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet] [--trace]
 //
+// --trace tells on stderr what was closest to the rocket whenever it crashed.
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 #include <algorithm>
 #include <cctype>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -44,6 +46,7 @@
 namespace {
 
 constexpr double FRAME = 1.0 / 60.0;
+constexpr double INF = std::numeric_limits<double>::infinity();
 // How long the menu, the map and a level get to show up before the run counts as broken.
 constexpr int LOAD_FRAMES = 600;
 // The planning grid: fine enough for the narrowest corridor (three rocket widths).
@@ -55,11 +58,45 @@ constexpr int REPLAN_FRAMES = 2;
 // How far ahead of the rocket the finger's target point runs (world units): the steering pulls
 // at ten times the gap per second, so this caps the rocket's speed.
 constexpr double LEAD = 0.45;
-// Hazard avoidance: cells closer than BLOCK to a hazard are off limits, and the cost falls off
-// to nothing at AVOID.
-constexpr double BLOCK = 0.42;
-constexpr double AVOID = 1.1;
-constexpr double AVOID_WEIGHT = 40;
+// The speed the rocket makes along a bending way; it turns way lengths into arrival times.
+constexpr double SPEED = 3.5;
+// How far the rocket's hull reaches from its centre (the nose is a little longer, the sides
+// shorter).
+constexpr double HULL = 0.24;
+// Clearance left between the hull and a hazard: below HIT_GAP a cell counts as a hit, and the
+// cost of passing near fades out at AVOID_GAP.
+constexpr double HIT_GAP = 0.1;
+constexpr double AVOID_GAP = 0.9;
+constexpr double AVOID_WEIGHT = 30;
+constexpr double HIT_COST = 2000;
+// Hazards are foreseen this far (seconds); beyond it their paths are too uncertain to plan on.
+constexpr double HORIZON = 1.4;
+// Uncertainty of a hazard's foreseen place: a timing error that grows with the look-ahead, and
+// a spread for the bends it may take.
+constexpr double TIME_SLACK = 0.12;
+constexpr double TIME_SLACK_GROWTH = 0.2;
+constexpr double SPREAD = 0.15;
+// A measured acceleration (a curving comet's) is trusted this long and only up to this size.
+constexpr double ACC_TIME = 1.0;
+constexpr double ACC_MAX = 4.0;
+// The token's flight is foreseen in steps this far ahead.
+constexpr double TOKEN_HORIZON = 3.0;
+constexpr double TOKEN_STEP = 0.05;
+// The rocket catches the token when their centres come this close (with a safety margin).
+constexpr double CATCH = 0.25;
+// How a waiting spot is weighed against the token: its miss of the token's flight and the wait
+// there.
+constexpr double GAP_WEIGHT = 2;
+constexpr double WAIT_WEIGHT = 1;
+// The risk of waiting in a spot: judged at these moments after arriving, each standing for its
+// share of the wait (as if moving at SPEED meanwhile), and weighed lightly, as the plan is made
+// afresh every few frames and a wait that turns risky is left in time.
+constexpr double STAY_WEIGHT = 0.03;
+constexpr double STAY_TIMES[] = {0.15, 0.45, 0.8};
+constexpr double STAY_SHARES[] = {0.3, 0.3, 0.35};
+// Comets appear at the screen's edges; waiting right there leaves no time to react.
+constexpr double EDGE_ROOM = 0.7;
+constexpr double EDGE_WEIGHT = 2;
 // A rocket that moves farther than this in one frame went through a portal.
 constexpr double JUMP = 0.5;
 constexpr std::int64_t REGRIP_FRAMES = 90;
@@ -87,13 +124,51 @@ double segmentDistance(Vec p, Vec a, Vec b) {
   return len(p - (a + ab * t));
 }
 
-// A hazard as a swept segment (a comet is a point, a beam a line) with its own radius.
+// Something that hurts: a round body (a == b) or a beam from a to b, with where it is heading
+// and when it is switched on.
 struct Hazard {
   Vec a, b;
-  double radius = 0;
+  Vec v, acc;
+  double radius = 0;   // its own half thickness plus the rocket's hull
+  double from = 0;     // seconds from now until it turns on
+  double until = INF;  // ... and until it turns off
+  std::string name;
+
+  bool still() const { return v.x == 0 && v.y == 0 && acc.x == 0 && acc.y == 0; }
+  Vec shift(double t) const {
+    double ta = std::min(t, ACC_TIME);
+    return v * t + acc * (0.5 * ta * ta + ta * (t - ta));
+  }
+  // The clearance the rocket's hull keeps from this hazard when its centre is at c, t seconds
+  // from now (infinite when it is off or too far ahead to say).
+  double gap(Vec c, double t) const {
+    double w = TIME_SLACK + TIME_SLACK_GROWTH * t;
+    if (t + w < from || t - w > until) return INF;
+    if (still()) return segmentDistance(c, a, b) - radius;
+    if (t > HORIZON) return INF;
+    if (a.x == b.x && a.y == b.y)
+      return segmentDistance(c, a + shift(std::max(0.0, t - w)), a + shift(t + w)) - radius -
+             SPREAD * t;
+    Vec d = shift(t);
+    return segmentDistance(c, a + d, b + d) - radius - len(v) * w - SPREAD * t;
+  }
 };
 
-// The free cells of the letter and a shortest-way search over them.
+double gapAt(const std::vector<Hazard>& hazards, Vec c, double t) {
+  double g = INF;
+  for (const Hazard& h : hazards) g = std::min(g, h.gap(c, t));
+  return g;
+}
+
+double penaltyOf(double gap) {
+  if (gap < HIT_GAP) return HIT_COST;
+  if (gap >= AVOID_GAP) return 0;
+  double k = (AVOID_GAP - gap) / (AVOID_GAP - HIT_GAP);
+  return AVOID_WEIGHT * k * k;
+}
+
+// The free cells of the letter and a search over them, in space and (roughly) time, for the
+// best spot to meet the token.
 class Grid {
  public:
   explicit Grid(const letters::LetterShape& shape) {
@@ -102,86 +177,108 @@ class Grid {
     y0_ = b.minY;
     w_ = static_cast<int>(std::ceil(b.width() / CELL)) + 1;
     h_ = static_cast<int>(std::ceil(b.height() / CELL)) + 1;
-    free_.assign(static_cast<std::size_t>(w_ * h_), false);
+    const auto n = static_cast<std::size_t>(w_ * h_);
+    free_.assign(n, false);
+    edge_.assign(n, 0);
     for (int j = 0; j < h_; ++j)
       for (int i = 0; i < w_; ++i) {
         Vec c = centre(i, j);
         free_[idx(i, j)] = shape.clearance({c.x, c.y}) > WALL_ROOM;
+        double toEdge = std::min(letters::SCB_X - std::abs(c.x), letters::SCB_Y - std::abs(c.y));
+        if (toEdge < EDGE_ROOM) edge_[idx(i, j)] = EDGE_WEIGHT * (EDGE_ROOM - toEdge) / EDGE_ROOM;
       }
+    cost_.resize(n);
+    length_.resize(n);
+    prev_.resize(n);
+    penalty_.resize(n);
+    penaltyTime_.resize(n);
   }
 
-  // The next point to steer at on the cheapest way from `from` to `to`, or `to` itself when the
-  // way is clear or there is none.
-  Vec waypoint(Vec from, Vec to, const std::vector<Hazard>& hazards) {
-    int s = nearestFree(from), g = nearestFree(to);
-    if (s < 0 || g < 0) return to;
-    std::vector<double> extra(free_.size(), 0);
-    for (int k = 0; k < static_cast<int>(free_.size()); ++k) {
-      if (!free_[static_cast<std::size_t>(k)]) continue;
-      Vec c = centre(k % w_, k / w_);
-      for (const Hazard& hz : hazards) {
-        double d = segmentDistance(c, hz.a, hz.b) - hz.radius;
-        if (d < BLOCK)
-          extra[static_cast<std::size_t>(k)] = std::numeric_limits<double>::infinity();
-        else if (d < AVOID)
-          extra[static_cast<std::size_t>(k)] += AVOID_WEIGHT * (AVOID - d) / AVOID;
-      }
-    }
-    // The rocket's own cell and the goal stay usable: being near a comet must not freeze the plan.
-    extra[static_cast<std::size_t>(s)] = std::min(extra[static_cast<std::size_t>(s)], 1e3);
-    if (std::isinf(extra[static_cast<std::size_t>(g)])) extra[static_cast<std::size_t>(g)] = 1e3;
-
-    std::vector<double> dist(free_.size(), std::numeric_limits<double>::infinity());
-    std::vector<int> prev(free_.size(), -1);
+  // The point to steer at now. `token` is the token's foreseen flight, one place per
+  // TOKEN_STEP from now (empty when there is none to catch).
+  Vec steer(Vec from, const std::vector<Hazard>& hazards, const std::vector<Vec>& token) {
+    int s = nearestFree(from);
+    if (s < 0) return from;
+    std::fill(cost_.begin(), cost_.end(), INF);
+    std::fill(prev_.begin(), prev_.end(), -1);
+    std::fill(penaltyTime_.begin(), penaltyTime_.end(), -1.0);
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    dist[static_cast<std::size_t>(s)] = 0;
+    cost_[u(s)] = 0;
+    length_[u(s)] = 0;
     open.push({0, s});
+    int best = s;
+    double bestScore = INF;
     static constexpr int DI[] = {1, -1, 0, 0, 1, 1, -1, -1};
     static constexpr int DJ[] = {0, 0, 1, -1, 1, -1, 1, -1};
     while (!open.empty()) {
       auto [d, k] = open.top();
       open.pop();
-      if (d > dist[static_cast<std::size_t>(k)]) continue;
-      if (k == g) break;
-      int i = k % w_, j = k / w_;
+      if (d > cost_[u(k)]) continue;
+      // Every score is at least the cost of getting there, so nothing farther can win.
+      if (d >= bestScore) break;
+      const double t = length_[u(k)] / SPEED;
+      const Vec c = centre(k % w_, k / w_);
+      double score = d + stayCost(k, c, t, hazards);
+      if (score < bestScore) score += tokenCost(c, t, token);
+      if (score < bestScore) {
+        bestScore = score;
+        best = k;
+      }
+      const int i = k % w_, j = k / w_;
       for (int n = 0; n < 8; ++n) {
-        int ni = i + DI[n], nj = j + DJ[n];
+        const int ni = i + DI[n], nj = j + DJ[n];
         if (ni < 0 || nj < 0 || ni >= w_ || nj >= h_ || !free_[idx(ni, nj)]) continue;
-        int nk = static_cast<int>(idx(ni, nj));
-        double step = (n < 4 ? 1.0 : 1.4142) * (1 + extra[static_cast<std::size_t>(nk)]);
-        if (std::isinf(step)) continue;
-        if (d + step < dist[static_cast<std::size_t>(nk)]) {
-          dist[static_cast<std::size_t>(nk)] = d + step;
-          prev[static_cast<std::size_t>(nk)] = k;
-          open.push({d + step, nk});
+        const int nk = static_cast<int>(idx(ni, nj));
+        const double step = (n < 4 ? 1.0 : 1.4142) * CELL;
+        const double tn = (length_[u(k)] + step) / SPEED;
+        const double nd = d + step * (1 + penaltyAt(nk, tn, hazards));
+        if (nd < cost_[u(nk)]) {
+          cost_[u(nk)] = nd;
+          length_[u(nk)] = length_[u(k)] + step;
+          prev_[u(nk)] = k;
+          open.push({nd, nk});
         }
       }
     }
-    if (prev[static_cast<std::size_t>(g)] < 0 && g != s) return from;  // boxed in: hold still
-    // Walk back from the goal to the first cell LEAD away from the rocket.
+    if (best == s) return from;
+    // Walk back from the chosen spot and steer at the farthest cell of the way, up to LEAD away,
+    // that the rocket sees in a straight line: pulled across a corner it would stick to the wall.
     std::vector<int> path;
-    for (int k = g; k >= 0; k = prev[static_cast<std::size_t>(k)]) path.push_back(k);
+    for (int k = best; k >= 0; k = prev_[u(k)]) path.push_back(k);
     std::reverse(path.begin(), path.end());
-    Vec target = g == s ? to : centre(path.back() % w_, path.back() / w_);
-    for (int k : path) {
-      Vec c = centre(k % w_, k / w_);
-      if (len(c - from) >= LEAD) {
-        target = c;
-        break;
-      }
+    Vec target = centre(path[std::min<std::size_t>(1, path.size() - 1)] % w_,
+                        path[std::min<std::size_t>(1, path.size() - 1)] / w_);
+    for (std::size_t i = 1; i < path.size(); ++i) {
+      Vec c = centre(path[i] % w_, path[i] / w_);
+      if (!inSight(from, c)) break;
+      target = c;
+      if (len(c - from) >= LEAD) break;
     }
     return target;
   }
 
  private:
+  static std::size_t u(int k) { return static_cast<std::size_t>(k); }
   std::size_t idx(int i, int j) const { return static_cast<std::size_t>(j * w_ + i); }
   Vec centre(int i, int j) const { return {x0_ + i * CELL, y0_ + j * CELL}; }
+  // Whether the straight way from a to b stays in free cells (the first stretch, where a rocket
+  // pressed against a wall may stand, is let off).
+  bool inSight(Vec a, Vec b) const {
+    const double l = len(b - a);
+    for (double d = 0.1; d < l; d += CELL / 2) {
+      Vec p = a + (b - a) * (d / l);
+      const int i = static_cast<int>(std::lround((p.x - x0_) / CELL));
+      const int j = static_cast<int>(std::lround((p.y - y0_) / CELL));
+      if (i < 0 || j < 0 || i >= w_ || j >= h_ || !free_[idx(i, j)]) return false;
+    }
+    return true;
+  }
   int nearestFree(Vec p) const {
     int best = -1;
-    double bestD = std::numeric_limits<double>::infinity();
+    double bestD = INF;
     for (int k = 0; k < static_cast<int>(free_.size()); ++k) {
-      if (!free_[static_cast<std::size_t>(k)]) continue;
+      if (!free_[u(k)]) continue;
       double d = len(centre(k % w_, k / w_) - p);
       if (d < bestD) {
         bestD = d;
@@ -191,9 +288,46 @@ class Grid {
     return best;
   }
 
+  // What passing through cell k about t seconds from now adds per unit of way. A cell is
+  // judged once per plan unless it is reached at a clearly different time.
+  double penaltyAt(int k, double t, const std::vector<Hazard>& hazards) {
+    if (penaltyTime_[u(k)] < 0 || std::abs(penaltyTime_[u(k)] - t) > 0.1) {
+      penaltyTime_[u(k)] = t;
+      penalty_[u(k)] = penaltyOf(gapAt(hazards, centre(k % w_, k / w_), t));
+    }
+    return penalty_[u(k)];
+  }
+
+  // The risk of waiting in cell k for a moment after arriving there.
+  double stayCost(int k, Vec c, double t, const std::vector<Hazard>& hazards) const {
+    double risk = 0;
+    for (std::size_t i = 0; i < std::size(STAY_TIMES); ++i)
+      risk += STAY_SHARES[i] * SPEED * penaltyOf(gapAt(hazards, c, t + STAY_TIMES[i]));
+    return STAY_WEIGHT * risk + edge_[u(k)];
+  }
+
+  // How well a rocket that reaches c after t seconds meets the token: its closest miss of the
+  // token's later flight, plus the wait for it.
+  static double tokenCost(Vec c, double t, const std::vector<Vec>& token) {
+    if (token.empty()) return 0;
+    const auto first = static_cast<std::size_t>(std::ceil(t / TOKEN_STEP));
+    if (first >= token.size())
+      return GAP_WEIGHT * std::max(0.0, len(c - token.back()) - CATCH) + WAIT_WEIGHT * t;
+    double best = INF;
+    for (std::size_t i = first; i < token.size(); ++i) {
+      double miss = std::max(0.0, len(c - token[i]) - CATCH);
+      best = std::min(best,
+                      GAP_WEIGHT * miss + WAIT_WEIGHT * (static_cast<double>(i) * TOKEN_STEP - t));
+    }
+    return best;
+  }
+
   double x0_ = 0, y0_ = 0;
   int w_ = 0, h_ = 0;
   std::vector<bool> free_;
+  std::vector<double> edge_;
+  std::vector<double> cost_, length_, penalty_, penaltyTime_;
+  std::vector<int> prev_;
 };
 
 struct TempDir {
@@ -226,24 +360,142 @@ letters::BuildOptions noPictures() {
 Vec toVec(eng::Vec3 v) {
   return {v.x, v.y};
 }
+Vec toVec(eng::Vec2 v) {
+  return {v.x, v.y};
+}
 
-std::vector<Hazard> hazardsOf(eng::World& world) {
-  std::vector<Hazard> out;
-  for (eng::Object* o : world.findAllWithTag("EnemyObj")) {
-    Vec p = toVec(o->transform().position());
-    eng::Vec3 s = o->transform().lossyScale();
-    if (o->name.find("Laser") != std::string::npos) {
-      // A beam lies along its x axis, as long as its x scale.
-      double a = o->transform().eulerAngles().z * eng::DEG2RAD;
-      Vec half{std::cos(a) * s.x / 2, std::sin(a) * s.x / 2};
-      out.push_back({p - half, p + half, 0.05});
-      continue;
+// What the bot remembers between frames to read the hazards better than one picture shows:
+// how the comets' velocities change (curves) and when the timed beams last switched.
+class HazardWatch {
+ public:
+  void restart(std::int64_t frame) {
+    tracks_.clear();
+    beams_.clear();
+    start_ = frame;
+  }
+
+  std::vector<Hazard> read(eng::World& world, std::int64_t frame) {
+    std::vector<Hazard> out;
+    const Player* rocket = Player::instance.get();
+    for (const char* tag : {"EnemyObj", "LaserUfoObj"})
+      for (eng::Object* o : world.findAllWithTag(tag)) {
+        if (!o->activeInHierarchy()) continue;
+        if (auto* box = o->getComponent<eng::BoxCollider2D>()) {
+          if (auto h = beam(*o, *box, rocket, frame)) out.push_back(*h);
+        } else if (auto* round = o->getComponent<eng::CircleCollider2D>()) {
+          if (!round->enabled()) continue;
+          out.push_back(body(*o, *round, frame));
+        }
+      }
+    return out;
+  }
+
+ private:
+  struct Track {
+    Vec v, acc;
+    std::int64_t frame = -10;
+  };
+  struct BeamClock {
+    bool on = false;
+    std::int64_t since = 0;
+    bool known = false;  // whether `since` is a switch (or the start) the bot saw
+  };
+
+  static Vec velocityOf(eng::Object& o, const eng::Collider2D& c) {
+    if (auto* rb = o.getComponent<eng::Rigidbody2D>()) return toVec(rb->velocity());
+    if (auto* rb = c.attachedRigidbody()) return toVec(rb->velocity());
+    return {};
+  }
+
+  Hazard body(eng::Object& o, const eng::CircleCollider2D& c, std::int64_t frame) {
+    Hazard h;
+    eng::Vec2 off = c.offset();
+    h.a = h.b = toVec(o.transform().transformPoint({off.x, off.y, 0}));
+    eng::Vec3 s = o.transform().lossyScale();
+    h.radius = c.radius() * std::max(std::abs(s.x), std::abs(s.y)) + HULL;
+    h.v = velocityOf(o, c);
+    h.name = o.name;
+    Track& t = tracks_[&o];
+    if (t.frame == frame - 1) {
+      Vec a = (h.v - t.v) * (1 / FRAME);
+      if (len(a) > ACC_MAX) a = a * (ACC_MAX / len(a));
+      t.acc = t.acc * 0.5 + a * 0.5;
+    } else {
+      t.acc = {};
     }
-    Vec v{};
-    if (auto* rb = o->getComponent<eng::Rigidbody2D>()) v = {rb->velocity().x, rb->velocity().y};
-    // Where the comet will be in a moment counts as much as where it is.
-    double r = std::max(0.15, 0.25 * std::max(std::abs(s.x), std::abs(s.y)));
-    out.push_back({p, p + v * 0.45, r});
+    t.v = h.v;
+    t.frame = frame;
+    h.acc = t.acc;
+    return h;
+  }
+
+  std::optional<Hazard> beam(eng::Object& o, const eng::BoxCollider2D& box, const Player* rocket,
+                             std::int64_t frame) {
+    bool timed = false;
+    if (rocket)
+      for (const auto& b : rocket->laserBeamClass.laserBeams)
+        if (b.get() == &o) timed = true;
+    Hazard h;
+    if (timed) {
+      BeamClock& clock = beams_[&o];
+      if (clock.since == 0 && !clock.known) {
+        // The timed beams start dark with each rocket.
+        clock.on = box.enabled();
+        clock.since = box.enabled() ? frame : start_;
+        clock.known = !box.enabled();
+      } else if (clock.on != box.enabled()) {
+        clock.on = box.enabled();
+        clock.since = frame;
+        clock.known = true;
+      }
+      const double elapsed = static_cast<double>(frame - clock.since) * FRAME;
+      const double show = rocket->laserBeamClass.showTime, hide = rocket->laserBeamClass.hideTime;
+      if (clock.on) {
+        h.until = clock.known ? std::max(0.0, show - elapsed) : show;
+        h.from = 0;
+      } else {
+        h.from = clock.known ? std::max(0.0, hide - elapsed) : 0;
+        h.until = h.from + show;
+      }
+    } else if (!box.enabled()) {
+      return std::nullopt;
+    }
+    eng::Vec2 off = box.offset(), size = box.size();
+    auto at = [&](float x, float y) {
+      return toVec(o.transform().transformPoint({off.x + x, off.y + y, 0}));
+    };
+    h.a = at(-size.x / 2, 0);
+    h.b = at(size.x / 2, 0);
+    h.radius = len(at(0, size.y / 2) - at(0, -size.y / 2)) / 2 + HULL;
+    h.v = velocityOf(o, box);
+    h.name = o.name;
+    return h;
+  }
+
+  std::map<const eng::Object*, Track> tracks_;
+  std::map<const eng::Object*, BeamClock> beams_;
+  std::int64_t start_ = 0;
+};
+
+// The token's flight, one place per TOKEN_STEP: straight on, turned back by the screen's edges.
+std::vector<Vec> tokenFlight(eng::World& world) {
+  std::vector<Vec> out;
+  eng::Object* token = world.find("LetterTokenMain");
+  const Player* rocket = Player::instance.get();
+  if (!token || !rocket || !rocket->collideToken) return out;
+  auto* rb = token->getComponent<eng::Rigidbody2D>();
+  if (!rb) return out;
+  Vec p = toVec(token->transform().position()), v = toVec(rb->velocity());
+  const double limX = letters::SCB_X - 0.1, limY = letters::SCB_Y - 0.1;
+  const int steps = static_cast<int>(TOKEN_HORIZON / TOKEN_STEP);
+  for (int i = 0; i <= steps; ++i) {
+    out.push_back(p);
+    p = p + v * TOKEN_STEP;
+    // A token still outside the screen is let in before the sides turn it.
+    if ((p.x > limX && v.x > 0 && p.x - v.x * TOKEN_STEP <= limX) ||
+        (p.x < -limX && v.x < 0 && p.x - v.x * TOKEN_STEP >= -limX))
+      v.x = -v.x;
+    if ((p.y > limY && v.y > 0) || (p.y < -limY && v.y < 0)) v.y = -v.y;
   }
   return out;
 }
@@ -257,7 +509,7 @@ bool stepUntil(eng::World& world, int maxFrames, Done done) {
   return done();
 }
 
-Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed) {
+Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed, bool trace) {
   Result r;
   r.level = level;
   TempDir dir;
@@ -318,6 +570,10 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed)
   Vec lastPos{1e9, 1e9};
   std::int64_t regripUntil = -1;
   bool wiggle = false;
+  HazardWatch watch;
+  std::vector<Hazard> hazards;
+  int deathsSeen = deaths();
+  int catchesSeen = 0;
   for (std::int64_t f = 0; f < limitFrames; ++f) {
     if (won()) {
       r.won = true;
@@ -336,9 +592,36 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed)
     // a stale offset, so the finger lifts after any jump and lands again where it belongs.
     // The teleport ends (and drops the anchor) a while after the jump, so the finger keeps
     // landing afresh for a moment.
-    if (len(pos - lastPos) > JUMP) regripUntil = f + REGRIP_FRAMES;
-    lastPos = pos;
+    if (Player::instance.get() == rocket && len(pos - lastPos) > JUMP)
+      regripUntil = f + REGRIP_FRAMES;
     const bool regrip = f < regripUntil && f % (REGRIP_FRAMES / 6) == 0;
+    if (const int died = deaths(); died != deathsSeen) {
+      deathsSeen = died;
+      if (trace) {
+        // Say what was closest just before the crash.
+        const Hazard* near = nullptr;
+        double g = INF;
+        for (const Hazard& h : hazards)
+          if (double hg = h.gap(lastPos, 0); hg < g) {
+            g = hg;
+            near = &h;
+          }
+        std::cerr << "level " << level << " t=" << std::fixed << std::setprecision(2)
+                  << static_cast<double>(f) * FRAME << " crash at (" << lastPos.x << ","
+                  << lastPos.y << ")";
+        if (near)
+          std::cerr << " nearest " << near->name << " gap " << g << " at (" << near->a.x << ","
+                    << near->a.y << ") v (" << near->v.x << "," << near->v.y << ")";
+        std::cerr << '\n';
+      }
+    }
+    if (Player::instance.get() != rocket) watch.restart(f);
+    if (trace && Player::instance->letterBr != catchesSeen) {
+      catchesSeen = Player::instance->letterBr;
+      std::cerr << "level " << level << " t=" << std::fixed << std::setprecision(2)
+                << static_cast<double>(f) * FRAME << " catch " << catchesSeen << '\n';
+    }
+    lastPos = pos;
     if (Player::instance.get() != rocket || regrip) {
       // A new rocket (the start, or a restart after a crash), or a teleport: put the finger down
       // afresh.
@@ -351,19 +634,8 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed)
       target = pos;
       continue;
     }
-    if (f % REPLAN_FRAMES == 0) {
-      Vec goal = pos;
-      if (eng::Object* token = world.find("LetterTokenMain")) {
-        Vec tp = toVec(token->transform().position());
-        Vec tv{};
-        if (auto* rb = token->getComponent<eng::Rigidbody2D>())
-          tv = {rb->velocity().x, rb->velocity().y};
-        // Meet the token where it will be by the time the rocket gets there.
-        double lead = std::min(0.8, len(tp - pos) / 5.0);
-        goal = tp + tv * lead;
-      }
-      target = grid.waypoint(pos, goal, hazardsOf(world));
-    }
+    hazards = watch.read(world, f);
+    if (f % REPLAN_FRAMES == 0) target = grid.steer(pos, hazards, tokenFlight(world));
     // A finger that does not move stops the rocket, so it always shivers a hair.
     wiggle = !wiggle;
     Vec finger = target + offset + Vec{wiggle ? 0.002 : -0.002, 0};
@@ -392,7 +664,7 @@ bool parseRange(const std::string& s, int& a, int& b) {
 
 int usage(const std::string& why) {
   std::cerr << "autoplay: " << why << "\nusage: autoplay [--levels A-B] [--time-limit SECONDS] "
-            << "[--seed N] [--quiet]\n";
+            << "[--seed N] [--quiet] [--trace]\n";
   return 2;
 }
 
@@ -402,7 +674,7 @@ int main(int argc, char** argv) {
   int first = letters::FIRST_LEVEL, last = first;
   double timeLimit = 60;
   std::optional<std::uint64_t> seed;
-  bool quiet = false;
+  bool quiet = false, trace = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -429,6 +701,8 @@ int main(int argc, char** argv) {
         return usage("--seed wants a number");
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--trace") {
+      trace = true;
     } else {
       return usage("unknown option " + a);
     }
@@ -440,7 +714,7 @@ int main(int argc, char** argv) {
   for (int level = first; level <= last; ++level) {
     Result r;
     try {
-      r = playLevel(level, timeLimit, seed);
+      r = playLevel(level, timeLimit, seed, trace);
     } catch (const std::exception& e) {
       r.level = level;
       r.error = e.what();
