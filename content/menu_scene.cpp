@@ -139,8 +139,12 @@ void buildSound(eng::Scene& scene, MainMenuScript& m) {
 }
 
 void buildBackgrounds(eng::Scene& scene, MainMenuScript& m) {
-  auto day = menu::sprite("bg_day", 192);
-  auto night = menu::sprite("bg_night", 192);
+  // Drawn a hair taller (1.3 pixels at 1080 x 1920) than the 13.209 units the tiles are placed
+  // apart, so no row of the clear colour peeks through where one copy meets the next; the top
+  // and bottom rows of the pictures are the same colour, so the overlap does not show.
+  constexpr float TILE_PIXELS_PER_UNIT = 191.9f;
+  auto day = menu::sprite("bg_day", TILE_PIXELS_PER_UNIT);
+  auto night = menu::sprite("bg_night", TILE_PIXELS_PER_UNIT);
   auto tile = [&](const char* name, const std::shared_ptr<const eng::Sprite>& sprite,
                   bool isNight) -> eng::SpriteRenderer& {
     eng::Object& o = scene.createObject(name);

@@ -4,13 +4,16 @@
 // "can these levels be won, and how hard are they" for tuning and for the test suite.
 //
 //   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet] [--trace]
+//            [--shot SECONDS DIR]
 //
 // --trace tells on stderr what was closest to the rocket whenever it crashed.
+// --shot saves DIR/level_NNN_play.png once a level has been played that long (game time).
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <sstream>
@@ -33,6 +37,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/prefs.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "game/core/prefs_x.h"
@@ -509,7 +514,29 @@ bool stepUntil(eng::World& world, int maxFrames, Done done) {
   return done();
 }
 
-Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed, bool trace) {
+// A picture of the level in play, taken once at `seconds` of game time.
+struct Shot {
+  double seconds = 0;
+  std::filesystem::path dir;
+};
+
+// Draws the world once into `path`; the renderer opens on the first picture of a level.
+std::string takeShot(eng::World& world, std::unique_ptr<eng::Renderer>& renderer,
+                     const std::filesystem::path& path) {
+  std::string error;
+  if (!renderer) {
+    eng::RendererOptions options;
+    options.drawEveryFrame = false;
+    renderer = eng::Renderer::create(world, options, &error);
+    if (!renderer) return "no renderer could be opened: " + error;
+  }
+  renderer->render();
+  if (!renderer->screenshot(path, &error)) return error;
+  return {};
+}
+
+Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed, bool trace,
+                 const std::optional<Shot>& shot) {
   Result r;
   r.level = level;
   TempDir dir;
@@ -519,6 +546,7 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   options.seed =
       seed ? std::optional<std::uint64_t>(*seed + static_cast<std::uint64_t>(level)) : std::nullopt;
   app::App app(options);
+  std::unique_ptr<eng::Renderer> renderer;  // only for --shot; goes before the app does
   // The saved progress of a player who has opened this level and has signed-in questions behind
   // them; everything else starts as on a new phone.
   UserClass user;
@@ -574,7 +602,15 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   std::vector<Hazard> hazards;
   int deathsSeen = deaths();
   int catchesSeen = 0;
+  const std::int64_t shotFrame =
+      shot ? static_cast<std::int64_t>(std::llround(shot->seconds / FRAME)) : -1;
   for (std::int64_t f = 0; f < limitFrames; ++f) {
+    if (f == shotFrame) {
+      char name[32];
+      std::snprintf(name, sizeof name, "level_%03d_play.png", level);
+      if (std::string e = takeShot(world, renderer, shot->dir / name); !e.empty())
+        std::cerr << "autoplay: level " << level << ": no picture: " << e << '\n';
+    }
     if (won()) {
       r.won = true;
       r.seconds = static_cast<double>(f) * FRAME;
@@ -664,7 +700,7 @@ bool parseRange(const std::string& s, int& a, int& b) {
 
 int usage(const std::string& why) {
   std::cerr << "autoplay: " << why << "\nusage: autoplay [--levels A-B] [--time-limit SECONDS] "
-            << "[--seed N] [--quiet] [--trace]\n";
+            << "[--seed N] [--quiet] [--trace] [--shot SECONDS DIR]\n";
   return 2;
 }
 
@@ -675,6 +711,7 @@ int main(int argc, char** argv) {
   double timeLimit = 60;
   std::optional<std::uint64_t> seed;
   bool quiet = false, trace = false;
+  std::optional<Shot> shot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -703,6 +740,19 @@ int main(int argc, char** argv) {
       quiet = true;
     } else if (a == "--trace") {
       trace = true;
+    } else if (a == "--shot") {
+      auto secs = value();
+      auto dir = value();
+      char* end = nullptr;
+      Shot sh;
+      if (secs) sh.seconds = std::strtod(secs->c_str(), &end);
+      if (!secs || !dir || end == secs->c_str() || *end != '\0' || !(sh.seconds >= 0))
+        return usage("--shot wants seconds (0 or more) and a folder");
+      sh.dir = *dir;
+      std::error_code ec;
+      if (!std::filesystem::is_directory(sh.dir, ec))
+        return usage("--shot: " + *dir + " is not a folder");
+      shot = sh;
     } else {
       return usage("unknown option " + a);
     }
@@ -714,7 +764,7 @@ int main(int argc, char** argv) {
   for (int level = first; level <= last; ++level) {
     Result r;
     try {
-      r = playLevel(level, timeLimit, seed, trace);
+      r = playLevel(level, timeLimit, seed, trace, shot);
     } catch (const std::exception& e) {
       r.level = level;
       r.error = e.what();

@@ -402,6 +402,12 @@ TEST_F(MenuScene, BackgroundsSlideDownHalfAPeriodApart) {
   auto expected = [&](double phase) { return std::fmod(-phase - t, 26.418) + 12; };
   EXPECT_NEAR(menu().bg1->transform().position().y, expected(0), 1e-3);
   EXPECT_NEAR(menu().bg2->transform().position().y, expected(13.209), 1e-3);
+  // Each copy must reach the next, or a row of the clear colour shows where they meet.
+  for (eng::Object* tile : {menu().bg1.get(), menu().bg2.get(), &menu().bg3->object()}) {
+    const auto* sprite = tile->getComponent<eng::SpriteRenderer>();
+    ASSERT_TRUE(sprite && sprite->sprite) << tile->name;
+    EXPECT_GT(sprite->sprite->bounds().size().y, 13.209f + 0.002f) << tile->name;
+  }
 }
 
 TEST_F(MenuScene, ErrorDialogAndPing) {
