@@ -9,10 +9,12 @@
 #include "engine/world.h"
 #include "game/gameplay/enemy_script.h"
 #include "game/gameplay/eye_script.h"
+#include "game/gameplay/laser_movable.h"
 #include "game/gameplay/letter_gfx_script.h"
 #include "game/gameplay/magic_0_script.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/rotate_laser_beam.h"
 #include "game/levels/fade_in_out_script.h"
 
 namespace content {
@@ -76,6 +78,24 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
       p.magic_0Objects.push_back(&m);
     }
     p.rocketShield = &kit::templateOf(world, tpl::SHIELD);
+  }
+  LaserMovable::install();
+  for (std::size_t i = 0; i < parts.laserMovers.size() && i < def.laserMovers.size(); ++i) {
+    eng::Object& mover = *parts.laserMovers[i];
+    auto& m = mover.addComponent<LaserMovable>();
+    if (eng::Object* group = mover.parent()) {
+      m.t1 = group->findChild("t1");
+      m.t2 = group->findChild("t2");
+    }
+    m.divide = def.laserMovers[i].divide;
+    m.onTouchOnOff = def.laserMovers[i].onTouchOnOff;
+  }
+  for (std::size_t i = 0; i < parts.rotatingBeams.size(); ++i) {
+    auto& r = parts.rotatingBeams[i]->addComponent<RotateLaserBeam>();
+    if (2 * i + 1 < parts.beamEnds.size()) {
+      r.g1 = parts.beamEnds[2 * i];
+      r.g2 = parts.beamEnds[2 * i + 1];
+    }
   }
   if (parts.glow) {
     auto& gfx = parts.glow->addComponent<LetterGFXScript>();

@@ -29,6 +29,9 @@ Vec3 at(Vec2 p) {
   return {p.x, p.y, 0};
 }
 
+// How much further than its beam a moving beam's limit feeler reaches.
+constexpr float FEELER_LEAD = 0.1f;
+
 struct Builder {
   Scene& scene;
   const LevelDef& def;
@@ -140,6 +143,18 @@ struct Builder {
     return m;
   }
 
+  // How far the beam's collider reaches from the mover's centre along `dir` (world units).
+  static float beamReach(const Object& beam, Vec2 dir, float angleDeg) {
+    const auto* box = beam.getComponent<eng::BoxCollider2D>();
+    if (!box || dir.length() == 0) return 0;
+    const Vec3 s = beam.transform().localScale();
+    const float halfLong = box->size().x * s.x / 2, halfThick = box->size().y * s.y / 2;
+    const float a = angleDeg * eng::DEG2RAD;
+    const Vec2 u = dir / dir.length();
+    return std::abs(u.x * std::cos(a) + u.y * std::sin(a)) * halfLong +
+           std::abs(-u.x * std::sin(a) + u.y * std::cos(a)) * halfThick;
+  }
+
   // Moving beams shuttle between two limits; the rocket's magics find them under the letter.
   void laserMovers() {
     for (std::size_t i = 0; i < def.laserMovers.size(); ++i) {
@@ -164,6 +179,12 @@ struct Builder {
       rb.setFixedRotation(true);
       const float half = m.length / 2;
       Object& beam = beamBetween(mover, {-half, 0}, {half, 0});
+      // The mover turns back when this feeler meets a limit. It reaches further ahead than the
+      // beam does, so the beam never touches its own limits: a beam switched on at a limit
+      // would otherwise turn back twice, and one switched off could not turn back at all.
+      auto& feeler = mover.addComponent<eng::CircleCollider2D>();
+      feeler.setIsTrigger(true);
+      feeler.setRadius(beamReach(beam, m.t1 - m.t2, m.angle) + FEELER_LEAD);
       if (m.onTouchOnOff && !m.startsOn) {
         switchBeam(beam, false);
         beam.setActive(false);

@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/gameplay/laser_on_off.h"
 
 class EndlessLink {
  public:
@@ -20,7 +21,9 @@ class EndlessLink {
   virtual void decreaseHeart() = 0;
   virtual void endInfLvl(bool a, bool b) = 0;
   // The endless laser switches off for one cycle after it hit a rocket with a heart to spare.
-  virtual void stopLaserForOnce() {}
+  virtual void stopLaserForOnce() {
+    if (LaserOnOff* laser = LaserOnOff::instance.get()) laser->stopForOnce();
+  }
 
   static inline EndlessLink* current = nullptr;
 };
