@@ -9,6 +9,7 @@
 
 #include "content/levels.h"
 #include "content/scenes.h"
+#include "engine/animator.h"
 #include "engine/physics.h"
 #include "engine/world.h"
 #include "game/gameplay/player.h"
@@ -85,6 +86,9 @@ TEST(LevelUfos, TheSceneFliesEachUfoAcrossDropsItsLasersAndTurnsItRound) {
     }
   }
   EXPECT_TRUE(lowConfiguredInTime);
+  // Each saucer tilts into its flight from the start: the low one came from the right.
+  EXPECT_EQ(low.anim->getFloat("speed") < 0, low.velocity < 0);
+  EXPECT_EQ(high.anim->getFloat("speed") < 0, high.velocity < 0);
   EXPECT_TRUE(highTurned) << "the UFO turns once it has left the screen";
   ASSERT_FALSE(seen.empty());
   for (UfoScript* u : {&high, &low}) {
