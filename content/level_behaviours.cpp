@@ -15,6 +15,7 @@
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/rotate_laser_beam.h"
+#include "game/gameplay/ufo_script.h"
 #include "game/levels/fade_in_out_script.h"
 
 namespace content {
@@ -37,6 +38,31 @@ eng::Object& cometTemplate(eng::World& world, const std::string& name) {
   for (const auto& child : e.children())
     if (child->name == "eye" && !child->getComponent<EyeScript>()) child->addComponent<EyeScript>();
   return e;
+}
+
+// The UFO's laser template carries its behaviour once, as the comets do.
+eng::Object& ufoLaserTemplate(eng::World& world) {
+  eng::Object& l = kit::templateOf(world, tpl::UFO_LASER);
+  if (!l.getComponent<UfoLaserScript>()) l.addComponent<UfoLaserScript>();
+  return l;
+}
+
+void attachUfos(eng::World& world, const LevelSceneParts& parts, const LevelDef& def) {
+  UfoScript::install();
+  for (std::size_t i = 0; i < parts.ufos.size() && i < def.ufos.size(); ++i) {
+    const UfoDef& d = def.ufos[i];
+    eng::Object& ufo = *parts.ufos[i];
+    auto& u = ufo.addComponent<UfoScript>();
+    u.laserUfo = &ufoLaserTemplate(world);
+    u.xLimitCord = d.xLimitCord;
+    u.anim = ufo.getComponent<eng::Animator>();
+    u.offsetTime = d.offsetTime;
+    u.velocity = d.velocity;
+    u.upDown = d.upDown;
+    u.amountLaserToPool = d.amountLaserToPool;
+    // The saucer tilts into its flight: a UFO that comes from the right starts tilted left.
+    u.animSpeed = d.velocity < 0 ? -1 : 1;
+  }
 }
 
 }  // namespace
@@ -97,6 +123,7 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
       r.g2 = parts.beamEnds[2 * i + 1];
     }
   }
+  attachUfos(world, parts, def);
   if (parts.glow) {
     auto& gfx = parts.glow->addComponent<LetterGFXScript>();
     // A slow breath; a letter-shaped glow that turned would soon stand crooked on the letter.
