@@ -10,6 +10,7 @@
 // --shot saves DIR/level_NNN_play.png once a level has been played that long (game time).
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,7 @@
 #include "engine/world.h"
 #include "game/core/prefs_x.h"
 #include "game/core/user_class.h"
+#include "game/gameplay/laser_movable.h"
 #include "game/gameplay/player.h"
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
@@ -81,6 +83,8 @@ constexpr double HORIZON = 1.4;
 constexpr double TIME_SLACK = 0.12;
 constexpr double TIME_SLACK_GROWTH = 0.2;
 constexpr double SPREAD = 0.15;
+// A shuttling beam keeps to its track, so its place is far surer than a comet's.
+constexpr double SHUTTLE_SPREAD = 0.05;
 // A measured acceleration (a curving comet's) is trusted this long and only up to this size.
 constexpr double ACC_TIME = 1.0;
 constexpr double ACC_MAX = 4.0;
@@ -99,12 +103,17 @@ constexpr double WAIT_WEIGHT = 1;
 constexpr double STAY_WEIGHT = 0.03;
 constexpr double STAY_TIMES[] = {0.15, 0.45, 0.8};
 constexpr double STAY_SHARES[] = {0.3, 0.3, 0.35};
+// A shuttling beam keeps to its track, so it is foreseen further: far enough to keep out of a
+// dead end it is about to sweep.
+constexpr double SHUTTLE_HORIZON = 3.0;
 // Comets appear at the screen's edges; waiting right there leaves no time to react.
 constexpr double EDGE_ROOM = 0.7;
 constexpr double EDGE_WEIGHT = 2;
 // A rocket that moves farther than this in one frame went through a portal.
 constexpr double JUMP = 0.5;
 constexpr std::int64_t REGRIP_FRAMES = 90;
+// A shuttling beam seen turning this close to where its end was worked out turned there.
+constexpr double TURN_SNAP = 0.3;
 
 struct Vec {
   double x = 0, y = 0;
@@ -134,28 +143,78 @@ double segmentDistance(Vec p, Vec a, Vec b) {
 struct Hazard {
   Vec a, b;
   Vec v, acc;
-  double radius = 0;   // its own half thickness plus the rocket's hull
-  double from = 0;     // seconds from now until it turns on
-  double until = INF;  // ... and until it turns off
+  double accTime = ACC_TIME;  // how long `acc` holds (for ever under gravity)
+  double radius = 0;          // its own half thickness plus the rocket's hull
+  double from = 0;            // seconds from now until it turns on
+  double until = INF;         // ... and until it turns off
+  // A shuttle runs along `axis` (the way it goes now) at `speed` and turns back `ahead` units
+  // on and `behind` units back (negative); one with `toggles` switches on or off at every turn.
+  bool shuttle = false;
+  Vec axis;
+  double speed = 0, ahead = 0, behind = 0;
+  bool toggles = false, on = true;
   std::string name;
 
   bool still() const { return v.x == 0 && v.y == 0 && acc.x == 0 && acc.y == 0; }
   Vec shift(double t) const {
-    double ta = std::min(t, ACC_TIME);
+    if (shuttle) return axis * shuttleAt(t, nullptr);
+    double ta = std::min(t, accTime);
     return v * t + acc * (0.5 * ta * ta + ta * (t - ta));
+  }
+  Vec velocityAt(double t) const { return v + acc * std::min(t, accTime); }
+  // Where the shuttle is along its axis t seconds from now, and how often it has turned.
+  double shuttleAt(double t, int* turns) const {
+    int n = 0;
+    double s = 0;
+    const double first = std::max(0.0, ahead) / speed;
+    if (t <= first) {
+      s = speed * t;
+    } else {
+      const double leg = std::max(1e-3, ahead - behind) / speed;
+      const double after = t - first;
+      const double legs = std::floor(after / leg);
+      n = 1 + static_cast<int>(legs);
+      const double into = (after - legs * leg) * speed;
+      // Odd turns head back from the far end, even ones forward again from the near end.
+      s = n % 2 == 1 ? ahead - into : behind + into;
+    }
+    if (turns) *turns = n;
+    return s;
+  }
+  bool shuttleOn(double t) const {
+    int n = 0;
+    shuttleAt(std::max(0.0, t), &n);
+    return n % 2 == 0 ? on : !on;
   }
   // The clearance the rocket's hull keeps from this hazard when its centre is at c, t seconds
   // from now (infinite when it is off or too far ahead to say).
   double gap(Vec c, double t) const {
     double w = TIME_SLACK + TIME_SLACK_GROWTH * t;
     if (t + w < from || t - w > until) return INF;
+    if (shuttle) {
+      if (t > SHUTTLE_HORIZON) return INF;
+      if (toggles && !shuttleOn(t - w) && !shuttleOn(t) && !shuttleOn(t + w)) return INF;
+      return sweptGap(c, t, w) - SHUTTLE_SPREAD * t;
+    }
     if (still()) return segmentDistance(c, a, b) - radius;
     if (t > HORIZON) return INF;
     if (a.x == b.x && a.y == b.y)
       return segmentDistance(c, a + shift(std::max(0.0, t - w)), a + shift(t + w)) - radius -
              SPREAD * t;
-    Vec d = shift(t);
-    return segmentDistance(c, a + d, b + d) - radius - len(v) * w - SPREAD * t;
+    return sweptGap(c, t, w) - SPREAD * t;
+  }
+  // The clearance from everywhere the beam may be within w of t: a beam that runs along itself
+  // (a falling laser) grows longer, one that moves across grows thicker.
+  double sweptGap(Vec c, double t, double w) const {
+    const Vec d0 = shift(std::max(0.0, t - w)), d1 = shift(t + w);
+    const Vec mid = (d0 + d1) * 0.5, m = (d1 - d0) * 0.5;
+    const Vec ab = b - a;
+    const double l = len(ab);
+    if (l <= 0) return segmentDistance(c, a + mid, b + mid) - radius - len(m);
+    const Vec u = ab * (1 / l);
+    const double along = std::abs(m.x * u.x + m.y * u.y);
+    const double across = std::abs(m.x * u.y - m.y * u.x);
+    return segmentDistance(c, a + mid - u * along, b + mid + u * along) - radius - across;
   }
 };
 
@@ -382,11 +441,12 @@ class HazardWatch {
   std::vector<Hazard> read(eng::World& world, std::int64_t frame) {
     std::vector<Hazard> out;
     const Player* rocket = Player::instance.get();
+    // Black holes do not harm the rocket yet; one read as a hazard blocks the stroke it sits in.
     for (const char* tag : {"EnemyObj", "LaserUfoObj"})
       for (eng::Object* o : world.findAllWithTag(tag)) {
         if (!o->activeInHierarchy()) continue;
         if (auto* box = o->getComponent<eng::BoxCollider2D>()) {
-          if (auto h = beam(*o, *box, rocket, frame)) out.push_back(*h);
+          if (auto h = beam(world, *o, *box, rocket, frame)) out.push_back(*h);
         } else if (auto* round = o->getComponent<eng::CircleCollider2D>()) {
           if (!round->enabled()) continue;
           out.push_back(body(*o, *round, frame));
@@ -434,12 +494,123 @@ class HazardWatch {
     return h;
   }
 
-  std::optional<Hazard> beam(eng::Object& o, const eng::BoxCollider2D& box, const Player* rocket,
-                             std::int64_t frame) {
+  // The body that carries a collider: its object's own or the one it is attached to.
+  static eng::Rigidbody2D* bodyOf(eng::Object& o, const eng::Collider2D& c) {
+    if (auto* rb = o.getComponent<eng::Rigidbody2D>()) return rb;
+    return c.attachedRigidbody();
+  }
+
+  // The corners of a box collider in the world, in order round it.
+  static std::array<Vec, 4> cornersOf(eng::Object& o, const eng::BoxCollider2D& box) {
+    const eng::Vec2 off = box.offset(), half = box.size() * 0.5f;
+    auto at = [&](float x, float y) {
+      return toVec(o.transform().transformPoint({off.x + x, off.y + y, 0}));
+    };
+    return {at(-half.x, -half.y), at(half.x, -half.y), at(half.x, half.y), at(-half.x, half.y)};
+  }
+
+  static double boxDistance(Vec p, const std::array<Vec, 4>& q) {
+    bool inside = true;
+    double d = INF;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const Vec e = q[(i + 1) % 4] - q[i], r = p - q[i];
+      const double cross = e.x * r.y - e.y * r.x;
+      if (cross < 0) inside = false;
+      d = std::min(d, segmentDistance(p, q[i], q[(i + 1) % 4]));
+    }
+    // Corners may run either way round (a mirrored box): inside means on one side of all edges.
+    if (!inside) {
+      inside = true;
+      for (std::size_t i = 0; i < 4; ++i) {
+        const Vec e = q[(i + 1) % 4] - q[i], r = p - q[i];
+        if (e.x * r.y - e.y * r.x > 0) inside = false;
+      }
+    }
+    return inside ? 0 : d;
+  }
+
+  // Where a shuttling mover's centre turns back: its feeler meets a limiter there. Worked out
+  // from the limiters beside it (or its two limit markers), and corrected by the turns seen.
+  struct Shuttle {
+    bool known = false;
+    Vec ends[2];
+    Vec lastV;
+    std::int64_t frame = -10;
+  };
+
+  static void findEnds(eng::Object& mover, const LaserMovable& m, Shuttle& sh) {
+    std::vector<std::array<Vec, 4>> limits;
+    if (eng::Object* group = mover.parent())
+      for (const auto& c : group->children())
+        if (c->tag == "Limiter")
+          if (auto* box = c->getComponent<eng::BoxCollider2D>())
+            limits.push_back(cornersOf(*c, *box));
+    double reach = 0;
+    if (auto* feeler = mover.getComponent<eng::CircleCollider2D>()) {
+      const eng::Vec3 sc = mover.transform().lossyScale();
+      reach = feeler->radius() * std::max(std::abs(sc.x), std::abs(sc.y));
+    }
+    if (!m.t1 || !m.t2) return;
+    const Vec p1 = toVec(m.t1->transform().position()), p2 = toVec(m.t2->transform().position());
+    sh.ends[0] = p1;
+    sh.ends[1] = p2;
+    sh.known = true;
+    if (limits.empty() || reach <= 0) return;
+    // March from halfway toward each limit marker until the feeler touches a limiter.
+    const Vec mid = (p1 + p2) * 0.5;
+    for (Vec& end : sh.ends) {
+      const double l = len(end - mid);
+      if (l <= 0) continue;
+      const Vec dir = (end - mid) * (1 / l);
+      for (double s = 0; s <= l + reach; s += 0.005) {
+        const Vec p = mid + dir * s;
+        bool touch = false;
+        for (const auto& q : limits)
+          if (boxDistance(p, q) <= reach) touch = true;
+        if (touch) {
+          // The turn comes with the step after the touch.
+          end = p + dir * 0.5 * 0.005;
+          break;
+        }
+      }
+    }
+  }
+
+  // Fills in the shuttle of a beam carried by a laser mover.
+  void shuttleOf(eng::Object& mover, const LaserMovable& m, Hazard& h, std::int64_t frame) {
+    Shuttle& sh = shuttles_[&mover];
+    if (!sh.known) findEnds(mover, m, sh);
+    if (!sh.known) return;
+    const Vec c = toVec(mover.transform().position());
+    const double speed = len(h.v);
+    // A turn since the last frame at a place near where it was foreseen teaches the end's true
+    // place (a magic that turns the beam round anywhere else teaches nothing).
+    if (sh.frame == frame - 1 && h.v.x * sh.lastV.x + h.v.y * sh.lastV.y < 0) {
+      for (Vec& end : sh.ends)
+        if (len(end - c) < TURN_SNAP) end = c;
+    }
+    sh.lastV = h.v;
+    sh.frame = frame;
+    if (speed < 1e-4) return;
+    h.shuttle = true;
+    h.axis = h.v * (1 / speed);
+    h.speed = speed;
+    const double d0 = (sh.ends[0].x - c.x) * h.axis.x + (sh.ends[0].y - c.y) * h.axis.y;
+    const double d1 = (sh.ends[1].x - c.x) * h.axis.x + (sh.ends[1].y - c.y) * h.axis.y;
+    h.ahead = std::max(0.0, std::max(d0, d1));
+    h.behind = std::min(0.0, std::min(d0, d1));
+  }
+
+  std::optional<Hazard> beam(eng::World& world, eng::Object& o, const eng::BoxCollider2D& box,
+                             const Player* rocket, std::int64_t frame) {
     bool timed = false;
     if (rocket)
       for (const auto& b : rocket->laserBeamClass.laserBeams)
         if (b.get() == &o) timed = true;
+    eng::Rigidbody2D* rb = bodyOf(o, box);
+    eng::Object* carrier = rb ? &rb->object() : nullptr;
+    const LaserMovable* mover = carrier ? carrier->getComponent<LaserMovable>() : nullptr;
+    const bool toggles = mover && mover->onTouchOnOff && mover->divide != LaserMovable::STILL;
     Hazard h;
     if (timed) {
       BeamClock& clock = beams_[&o];
@@ -462,23 +633,40 @@ class HazardWatch {
         h.from = clock.known ? std::max(0.0, hide - elapsed) : 0;
         h.until = h.from + show;
       }
-    } else if (!box.enabled()) {
+    } else if (!box.enabled() && !toggles) {
       return std::nullopt;
     }
-    eng::Vec2 off = box.offset(), size = box.size();
-    auto at = [&](float x, float y) {
-      return toVec(o.transform().transformPoint({off.x + x, off.y + y, 0}));
-    };
-    h.a = at(-size.x / 2, 0);
-    h.b = at(size.x / 2, 0);
-    h.radius = len(at(0, size.y / 2) - at(0, -size.y / 2)) / 2 + HULL;
-    h.v = velocityOf(o, box);
+    // The beam lies along the box's longer side.
+    const auto q = cornersOf(o, box);
+    const Vec centre = (q[0] + q[2]) * 0.5;
+    const Vec along = (q[1] - q[0]) * 0.5, across = (q[3] - q[0]) * 0.5;
+    const bool wide = len(along) >= len(across);
+    const Vec half = wide ? along : across;
+    h.a = centre - half;
+    h.b = centre + half;
+    h.radius = len(wide ? across : along) + HULL;
     h.name = o.name;
+    if (rb) {
+      h.v = toVec(rb->velocity());
+      // A falling laser gains speed as it falls, and it always will.
+      if (rb->bodyType() == eng::BodyType2D::Dynamic && rb->gravityScale() != 0) {
+        h.acc = toVec(world.physics().gravity()) * rb->gravityScale();
+        h.accTime = INF;
+      }
+    }
+    if (mover && carrier) {
+      h.toggles = toggles;
+      h.on = box.enabled();
+      shuttleOf(*carrier, *mover, h, frame);
+      // A switched-off beam that will not turn back within sight is no danger.
+      if (toggles && !h.on && !h.shuttle) return std::nullopt;
+    }
     return h;
   }
 
   std::map<const eng::Object*, Track> tracks_;
   std::map<const eng::Object*, BeamClock> beams_;
+  std::map<const eng::Object*, Shuttle> shuttles_;
   std::int64_t start_ = 0;
 };
 
