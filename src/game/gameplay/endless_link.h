@@ -21,6 +21,8 @@ class EndlessLink {
   virtual void endInfLvl(bool a, bool b) = 0;
   // The endless laser switches off for one cycle after it hit a rocket with a heart to spare.
   virtual void stopLaserForOnce() {}
+  // A teleport is over and its portals are hidden: the next pair of letters may get them.
+  virtual void checkForNextPortal() {}
 
   static inline EndlessLink* current = nullptr;
 };
