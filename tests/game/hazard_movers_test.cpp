@@ -120,21 +120,21 @@ struct EllipseScene {
   eng::Scene* scene = nullptr;
   std::vector<MoveEllipsePath*> movers;
 
-  struct Spec {
+  struct Ellipse {
     float left = -2, right = 4, top = 3, bottom = -1;
     float velEllipse = 1, velRotation = 10;
     bool isSpike = true;
   };
 
-  explicit EllipseScene(const std::vector<Spec>& specs) {
+  explicit EllipseScene(const std::vector<Ellipse>& ellipses) {
     Player::runGame = true;
     MoveEllipsePath::instance = nullptr;
     MoveEllipsePath::instance2 = nullptr;
     Player::magicHazards = {};
-    world->registerScene(5, "Ellipses", [this, specs](eng::Scene& s) {
+    world->registerScene(5, "Ellipses", [this, ellipses](eng::Scene& s) {
       scene = &s;
-      for (std::size_t i = 0; i < specs.size(); ++i) {
-        const Spec& sp = specs[i];
+      for (std::size_t i = 0; i < ellipses.size(); ++i) {
+        const Ellipse& sp = ellipses[i];
         eng::Object& holder = s.createObject("Holder" + std::to_string(i));
         holder.transform().setLocalScale({2, 1, 1});
         eng::Object& o = s.createObject("Mover" + std::to_string(i), &holder);
@@ -171,7 +171,7 @@ struct EllipseScene {
 };
 
 TEST(EllipseMover, GoesRoundTheMarkersEllipseFromItsRightEnd) {
-  EllipseScene s(std::vector<EllipseScene::Spec>{{}});
+  EllipseScene s(std::vector<EllipseScene::Ellipse>{{}});
   MoveEllipsePath& m = *s.movers[0];
   EXPECT_FLOAT_EQ(m.x, 1);
   EXPECT_FLOAT_EQ(m.y, 1);
@@ -193,7 +193,7 @@ TEST(EllipseMover, GoesRoundTheMarkersEllipseFromItsRightEnd) {
 }
 
 TEST(EllipseMover, ASpikeLeavesItsMarkersBehindTakesAUniformScaleAndSpins) {
-  EllipseScene s(std::vector<EllipseScene::Spec>{{.velRotation = 30}});
+  EllipseScene s(std::vector<EllipseScene::Ellipse>{{.velRotation = 30}});
   MoveEllipsePath& m = *s.movers[0];
   EXPECT_EQ(m.object().parent(), nullptr);
   for (auto* k : {m.tLeft.get(), m.tRight.get(), m.tTop.get(), m.tBottom.get()}) {
@@ -219,7 +219,7 @@ TEST(EllipseMover, ASpikeLeavesItsMarkersBehindTakesAUniformScaleAndSpins) {
 }
 
 TEST(EllipseMover, ABeamEndKeepsItsPlaceInTheTreeAndDoesNotTurn) {
-  EllipseScene s(std::vector<EllipseScene::Spec>{{.isSpike = false}});
+  EllipseScene s(std::vector<EllipseScene::Ellipse>{{.isSpike = false}});
   MoveEllipsePath& m = *s.movers[0];
   ASSERT_NE(m.object().parent(), nullptr);
   EXPECT_EQ(m.tLeft->parent(), &m.object());
