@@ -12,9 +12,11 @@
 #include "game/gameplay/laser_movable.h"
 #include "game/gameplay/letter_gfx_script.h"
 #include "game/gameplay/magic_0_script.h"
+#include "game/gameplay/move_ellipse_path.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/rotate_laser_beam.h"
+#include "game/gameplay/spike_ball.h"
 #include "game/gameplay/ufo_script.h"
 #include "game/levels/fade_in_out_script.h"
 
@@ -62,6 +64,46 @@ void attachUfos(eng::World& world, const LevelSceneParts& parts, const LevelDef&
     u.amountLaserToPool = d.amountLaserToPool;
     // The saucer tilts into its flight: a UFO that comes from the right starts tilted left.
     u.animSpeed = d.velocity < 0 ? -1 : 1;
+  }
+}
+
+// An ellipse mover on `o`, its markers found under `markers` by `prefix` + their names.
+void addEllipseMover(eng::Object& o, eng::Object& markers, const std::string& prefix,
+                     const EllipseMoverDef& e) {
+  auto& m = o.addComponent<MoveEllipsePath>();
+  m.tLeft = markers.findChild(prefix + "tLeft");
+  m.tRight = markers.findChild(prefix + "tRight");
+  m.tTop = markers.findChild(prefix + "tTop");
+  m.tBottom = markers.findChild(prefix + "tBottom");
+  m.a = e.a;
+  m.b = e.b;
+  m.velEllipse = e.velEllipse;
+  m.velRotation = e.velRotation;
+  m.isSpike = e.isSpike;
+}
+
+// The hazards of the level that move or act on their own: the black holes (placed by their
+// pickup behaviour and swallowing what comes near), the spike balls and the ellipse movers,
+// the end points of the turning beams among them.
+void attachHazards(const LevelSceneParts& parts, const LevelDef& def) {
+  for (std::size_t i = 0; i < parts.blackHoles.size() && i < def.blackHoles.size(); ++i)
+    parts.blackHoles[i]->addComponent<Magic_0Script>().whereToSpawn =
+        def.blackHoles[i].whereToSpawn;
+  for (std::size_t i = 0; i < parts.spikeBalls.size() && i < def.spikeBalls.size(); ++i) {
+    eng::Object& ball = *parts.spikeBalls[i];
+    auto& s = ball.addComponent<SpikeBall>();
+    s.rb = ball.getComponent<eng::Rigidbody2D>();
+    s.lvl = def.spikeBalls[i].lvl;
+  }
+  for (std::size_t i = 0; i < parts.ellipseMovers.size() && i < def.ellipseMovers.size(); ++i)
+    addEllipseMover(*parts.ellipseMovers[i], *parts.ellipseMovers[i], "", def.ellipseMovers[i]);
+  for (std::size_t i = 0; i < def.rotatingBeams.size() && 2 * i + 1 < parts.beamEnds.size(); ++i) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      eng::Object& end = *parts.beamEnds[2 * i + k];
+      if (!end.parent()) continue;
+      addEllipseMover(end, *end.parent(), end.name,
+                      k == 0 ? def.rotatingBeams[i].g1 : def.rotatingBeams[i].g2);
+    }
   }
 }
 
@@ -124,6 +166,7 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
     }
   }
   attachUfos(world, parts, def);
+  attachHazards(parts, def);
   if (parts.glow) {
     auto& gfx = parts.glow->addComponent<LetterGFXScript>();
     // A slow breath; a letter-shaped glow that turned would soon stand crooked on the letter.

@@ -264,6 +264,12 @@ void makeSpikeBall(World& w) {
   auto& c = circle(s, 0.4f, false);
   c.setBounciness(0.25f);
   c.setFriction(0.6f);
+  // The rocket is hurt through a trigger: the solid ball alone would only shove it. The spikes
+  // reach a little past the ball, so the hurt comes before the shove.
+  Object& spikes = addChild(s, "Spikes");
+  spikes.tag = "EnemyObj";
+  spikes.layer = LAYER_HAZARD;
+  circle(spikes, 0.44f, true);
 }
 
 // The spiked hazard an ellipse mover carries round; it hurts on touch.

@@ -26,6 +26,7 @@
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "game/gameplay/letter_gfx_script.h"
+#include "game/gameplay/move_ellipse_path.h"
 
 namespace {
 
@@ -367,9 +368,11 @@ const std::vector<Rule>& sceneRules() {
          for (Object* o : allObjects(s)) {
            if (o->name.rfind("EllipseSpike", 0) != 0) continue;
            ++spikes;
-           if (o->tag != "EnemyObj" || !anyTrigger(o) || !o->findChild("tLeft") ||
-               !o->findChild("tBottom"))
-             return o->name + " needs tag EnemyObj, a trigger and its four markers";
+           // Its mover has taken the markers out from under it by now; they must still be there.
+           auto* mover = o->getComponent<MoveEllipsePath>();
+           if (o->tag != "EnemyObj" || !anyTrigger(o) || !mover || !mover->tLeft ||
+               !mover->tRight || !mover->tTop || !mover->tBottom)
+             return o->name + " needs tag EnemyObj, a trigger and a mover with its four markers";
          }
          return need(spikes == static_cast<int>(d.ellipseMovers.size()),
                      "wrong number of ellipse movers");

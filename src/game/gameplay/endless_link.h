@@ -24,6 +24,8 @@ class EndlessLink {
   virtual void stopLaserForOnce() {
     if (LaserOnOff* laser = LaserOnOff::instance.get()) laser->stopForOnce();
   }
+  // A teleport is over and its portals are hidden: the next pair of letters may get them.
+  virtual void checkForNextPortal() {}
 
   static inline EndlessLink* current = nullptr;
 };

@@ -53,6 +53,14 @@ void Magic_0Script::setUp() {
   }
 }
 
+void Magic_0Script::onTriggerEnter2D(eng::Collider2D& other) {
+  if (object().tag != "BlackHole") return;
+  eng::Object& o = other.object();
+  if (!swallowsLayer(o.layer)) return;
+  // The swallow is the rocket's routine, but it runs on the hole, so it ends with the hole.
+  if (Player* p = Player::instance.get()) startRoutine(p->blackHoleRestart(&object(), &o, false));
+}
+
 eng::Routine Magic_0Script::retrySetUp() {
   co_await eng::waitSeconds(0.1);
   setUp();

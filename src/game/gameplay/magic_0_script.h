@@ -1,5 +1,6 @@
 // A magic pickup (and the endless heart): each time it is shown it takes one of its spawn points,
 // sits on the level letter, pops, and hides itself again if the rocket does not take it in time.
+// On a black hole it only takes its spot, and swallows what drifts into it.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,10 @@ class Magic_0Script final : public eng::Behaviour {
   // The layer the pickups live on; only they start the life timer and the pop.
   static constexpr int MAGIC_LAYER = 12;
   static constexpr double LIFE_SECONDS = 7;
+  // What a black hole swallows: the token, the comets, the pickups and the UFOs' lasers.
+  static bool swallowsLayer(int layer) {
+    return layer == 10 || layer == 11 || layer == MAGIC_LAYER || layer == 15;
+  }
 
   std::vector<eng::Vec2> whereToSpawn;
   bool spike = false;
@@ -24,6 +29,7 @@ class Magic_0Script final : public eng::Behaviour {
   static eng::Rng& rnd();
 
   void onEnable() override;
+  void onTriggerEnter2D(eng::Collider2D& other) override;
   void startMagic();
 
  private:

@@ -95,6 +95,14 @@ class Player final : public eng::Behaviour {
   bool lightMagicActive = false;
   eng::RoutineHandle coLaserBeam;
 
+  // ===== portals and black holes (player_portals.cpp) =====
+  eng::RoutineHandle telOffCo;
+  eng::Ref<eng::Object> tToObj, tToObj2;
+  eng::Ref<eng::Animator> animPort1, animPort2;
+  std::int32_t scaleUpDonwInt = -1;
+  bool scaleUpDownActive = false;
+  bool colideHoleAndToken = true;
+
   // ===== enemy pool and waves =====
   EnemyClass enemyClass;
   LaserBeamClass laserBeamClass;
@@ -154,6 +162,16 @@ class Player final : public eng::Behaviour {
   // The named other side of a trigger contact, dispatched as the engine would.
   void onTriggerWith(eng::Object& other);
   void onSolidWith(eng::Object& other);
+
+  // ===== portals and black holes (player_portals.cpp) =====
+  // Shrinks the rocket into the entry `portal`, moves it to the matching exit and grows it back.
+  eng::Routine telOff(eng::Ref<eng::Object> portal);
+  // The exit of an entry: "tToObj" for "tFromObj" (or "tToObj" itself), "tToObj2" otherwise.
+  eng::Object* getTeleportYellow(const std::string& name);
+  // Shrinks `objectThatIsSuckedIn` into the hole `portal`; the rocket's own swallow
+  // (`playerDead`) ends in the level's restart.
+  eng::Routine blackHoleRestart(eng::Ref<eng::Object> portal,
+                                eng::Ref<eng::Object> objectThatIsSuckedIn, bool playerDead);
 
   // ===== enemy pool and waves (player_waves.cpp) =====
   // Copies the templates in turn into `amountToPool` hidden comets under `parentObj`.

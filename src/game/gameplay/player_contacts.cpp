@@ -1,5 +1,6 @@
 // Everything that happens when the rocket touches something: the letter walls, the token, the
-// heart pickup, harmful objects, the top edge of the endless run; the loss of a life and death.
+// heart pickup, harmful objects, portals and black holes, the top edge of the endless run; the loss
+// of a life and death.
 #include "engine/world.h"
 #include "game/gameplay/endless_link.h"
 #include "game/gameplay/move_letter_token.h"
@@ -126,6 +127,20 @@ void Player::onTriggerWith(eng::Object& o) {
     }
     hasExtraLife = true;
     magic_0Spawn(false, o);
+  } else if (n == "tFromObj" || n == "tFromObj2") {
+    stopRoutine(telOffCo);
+    telOffCo = startRoutine(telOff(&o));
+  } else if (n == "blackHole") {
+    if (collideEnemy) {
+      collideEnemy = false;
+      play(MainMenuScript::SOUND_BLACK_HOLE);
+      play(MainMenuScript::SOUND_GAME_OVER);
+      if (GameManager* gm = GameManager::instance.get()) gm->againDead(!touched);
+      startRoutine(blackHoleRestart(&o, &object(), true));
+    } else if (shieldActive) {
+      // The shield does not save the rocket from a hole: it only spares it the long fall.
+      deathStep();
+    }
   } else if (n == "TopColParent") {
     if (infinityLvl && EndlessLink::current) EndlessLink::current->endInfLvl(false, true);
   } else if (n == "LetterTokenMain") {
