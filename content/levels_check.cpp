@@ -53,6 +53,9 @@ constexpr float START_CLEAR_ELLIPSE = 1.0f;     // plus the carried ball's radiu
 constexpr float START_CLEAR_BEAM = 0.9f;
 constexpr float START_CLEAR_PORTAL = 1.2f;
 constexpr float PORTAL_MIN_JUMP = 1.5f;
+// A portal exit needs half the start's room: the rocket comes out steering and cannot be hurt
+// until it has grown back, but it must not come out inside a beam's or a spike's sweep.
+constexpr float EXIT_CLEAR_SHARE = 0.5f;
 
 std::string num(double v) {
   std::ostringstream s;
@@ -606,71 +609,80 @@ std::vector<std::string> validatePlacements(const std::vector<LevelDef>& table,
       }
     }
     const std::optional<Vec2> start = resolve("startPoint", d.startPoint);
+    // The rocket appears at its start and at every portal exit: neither may sit in a hazard.
+    std::string where = "the rocket's start";
+    float share = 1;
     const auto keepClear = [&](const std::string& field, float distance, float needed) {
+      needed *= share;
       if (distance < needed - EPS) {
-        r.add(d, field,
-              "is " + num(distance) + " from the rocket's start; it needs " + num(needed));
+        r.add(d, field, "is " + num(distance) + " from " + where + "; it needs " + num(needed));
       }
     };
+    std::vector<std::pair<std::string, Vec2>> arrivals;
+    if (start) arrivals.push_back({"the rocket's start", *start});
     for (std::size_t i = 0; i < d.portals.size(); ++i) {
       const std::string f = idx("portals", i);
       const std::optional<Vec2> from = resolve(f + ".from", d.portals[i].from);
       const std::optional<Vec2> to = resolve(f + ".to", d.portals[i].to);
       if (start && from) keepClear(f + ".from", Vec2::distance(*start, *from), START_CLEAR_PORTAL);
+      if (to) arrivals.push_back({"the exit of " + f, *to});
       if (from && to && Vec2::distance(*from, *to) < PORTAL_MIN_JUMP) {
         r.add(d, f + ".to",
               "is " + num(Vec2::distance(*from, *to)) + " from its entry; a portal jumps " +
                   num(PORTAL_MIN_JUMP) + " or more");
       }
     }
-    if (!start) continue;
-    const Vec2 s = *start;
-    for (std::size_t i = 0; i < d.blackHoles.size(); ++i) {
-      const BlackHoleDef& h = d.blackHoles[i];
-      for (std::size_t k = 0; k < h.whereToSpawn.size(); ++k) {
-        keepClear(idx(idx("blackHoles", i) + ".whereToSpawn", k),
-                  Vec2::distance(s, h.whereToSpawn[k]), START_CLEAR_BLACK_HOLE + h.size / 2);
-      }
-    }
-    for (std::size_t i = 0; i < d.spikeBalls.size(); ++i) {
-      keepClear(idx("spikeBalls", i), Vec2::distance(s, d.spikeBalls[i].position),
-                START_CLEAR_SPIKE + d.spikeBalls[i].radius);
-    }
-    for (std::size_t i = 0; i < d.ellipseMovers.size(); ++i) {
-      const EllipseMoverDef& e = d.ellipseMovers[i];
-      float nearest = 1e9f;
-      for (int k = 0; k < ELLIPSE_SAMPLES; ++k) {
-        nearest = std::min(nearest, Vec2::distance(s, ellipsePoint(e, k)));
-      }
-      keepClear(idx("ellipseMovers", i), nearest, START_CLEAR_ELLIPSE + e.size / 2);
-    }
-    for (std::size_t i = 0; i < d.laserBeamClass.laserBeams.size(); ++i) {
-      const BeamPlacement& b = d.laserBeamClass.laserBeams[i];
-      keepClear(idx("laserBeamClass.laserBeams", i), segmentDistance(s, b.end1, b.end2),
-                START_CLEAR_BEAM);
-    }
-    for (std::size_t i = 0; i < d.laserMovers.size(); ++i) {
-      const LaserMovableDef& m = d.laserMovers[i];
-      const Vec2 half = alongAngle(m.angle, m.length / 2);
-      float nearest = 1e9f;
-      constexpr int STEPS = 24;
-      for (int k = 0; k <= STEPS; ++k) {
-        const float t = m.divide == -1 ? 0.5f : static_cast<float>(k) / STEPS;
-        const Vec2 c = m.t2 + (m.t1 - m.t2) * t;
-        nearest = std::min(nearest, segmentDistance(s, c - half, c + half));
-      }
-      keepClear(idx("laserMovers", i), nearest, START_CLEAR_BEAM);
-    }
-    for (std::size_t i = 0; i < d.rotatingBeams.size(); ++i) {
-      const RotateLaserBeamDef& rb = d.rotatingBeams[i];
-      float nearest = 1e9f;
-      for (int a = 0; a < ELLIPSE_SAMPLES; a += 4) {
-        for (int b = 0; b < ELLIPSE_SAMPLES; b += 4) {
-          nearest =
-              std::min(nearest, segmentDistance(s, ellipsePoint(rb.g1, a), ellipsePoint(rb.g2, b)));
+    for (std::size_t a = 0; a < arrivals.size(); ++a) {
+      where = arrivals[a].first;
+      const Vec2 s = arrivals[a].second;
+      share = a == 0 && start ? 1 : EXIT_CLEAR_SHARE;
+      for (std::size_t i = 0; i < d.blackHoles.size(); ++i) {
+        const BlackHoleDef& h = d.blackHoles[i];
+        for (std::size_t k = 0; k < h.whereToSpawn.size(); ++k) {
+          keepClear(idx(idx("blackHoles", i) + ".whereToSpawn", k),
+                    Vec2::distance(s, h.whereToSpawn[k]), START_CLEAR_BLACK_HOLE + h.size / 2);
         }
       }
-      keepClear(idx("rotatingBeams", i), nearest, START_CLEAR_BEAM);
+      for (std::size_t i = 0; i < d.spikeBalls.size(); ++i) {
+        keepClear(idx("spikeBalls", i), Vec2::distance(s, d.spikeBalls[i].position),
+                  START_CLEAR_SPIKE + d.spikeBalls[i].radius);
+      }
+      for (std::size_t i = 0; i < d.ellipseMovers.size(); ++i) {
+        const EllipseMoverDef& e = d.ellipseMovers[i];
+        float nearest = 1e9f;
+        for (int k = 0; k < ELLIPSE_SAMPLES; ++k) {
+          nearest = std::min(nearest, Vec2::distance(s, ellipsePoint(e, k)));
+        }
+        keepClear(idx("ellipseMovers", i), nearest, START_CLEAR_ELLIPSE + e.size / 2);
+      }
+      for (std::size_t i = 0; i < d.laserBeamClass.laserBeams.size(); ++i) {
+        const BeamPlacement& b = d.laserBeamClass.laserBeams[i];
+        keepClear(idx("laserBeamClass.laserBeams", i), segmentDistance(s, b.end1, b.end2),
+                  START_CLEAR_BEAM);
+      }
+      for (std::size_t i = 0; i < d.laserMovers.size(); ++i) {
+        const LaserMovableDef& m = d.laserMovers[i];
+        const Vec2 half = alongAngle(m.angle, m.length / 2);
+        float nearest = 1e9f;
+        constexpr int STEPS = 24;
+        for (int k = 0; k <= STEPS; ++k) {
+          const float t = m.divide == -1 ? 0.5f : static_cast<float>(k) / STEPS;
+          const Vec2 c = m.t2 + (m.t1 - m.t2) * t;
+          nearest = std::min(nearest, segmentDistance(s, c - half, c + half));
+        }
+        keepClear(idx("laserMovers", i), nearest, START_CLEAR_BEAM);
+      }
+      for (std::size_t i = 0; i < d.rotatingBeams.size(); ++i) {
+        const RotateLaserBeamDef& rb = d.rotatingBeams[i];
+        float nearest = 1e9f;
+        for (int a = 0; a < ELLIPSE_SAMPLES; a += 4) {
+          for (int b = 0; b < ELLIPSE_SAMPLES; b += 4) {
+            nearest = std::min(nearest,
+                               segmentDistance(s, ellipsePoint(rb.g1, a), ellipsePoint(rb.g2, b)));
+          }
+        }
+        keepClear(idx("rotatingBeams", i), nearest, START_CLEAR_BEAM);
+      }
     }
   }
   return r.errors;

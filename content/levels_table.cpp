@@ -18,6 +18,12 @@ const std::vector<int> BESIDE_PORTAL = {2, 3};   // with the pair 1 -> 2
 const std::vector<int> BESIDE_PORTALS = {0, 2};  // with the pairs 1 -> 2 and 3 -> 0
 const PortalDef PAIR_A{1, 2};
 const PortalDef PAIR_B{3, 0};
+// For letters where the pair 1 -> 2 would drop the rocket into a beam's or a spike's sweep: the
+// exit moves to another point (0 is the start, which has the most room of all).
+const PortalDef PAIR_A_TO_3{1, 3};
+const PortalDef PAIR_1_TO_0{1, 0};
+const PortalDef PAIR_2_TO_1{2, 1};
+const std::vector<int> BESIDE_PORTAL_FROM_2 = {1, 3};  // with the pair 2 -> 1
 
 LevelDef& add(std::vector<LevelDef>& t, int level, const char* label, char32_t glyph, int tokens,
               const std::vector<std::string>& enemies, int pool, int spawns, float respawn) {
@@ -141,7 +147,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_SlowDown", BESIDE_PORTAL), magic("mHeart", BESIDE_PORTAL)};
     d.laserBeamClass =
         beams(2.0f, 2.5f, {{{-2.5f, 0.0f}, {-1.0f, 0.0f}}, {{1.0f, 0.0f}, {2.5f, 0.0f}}});
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_A_TO_3};
   }
   {
     auto& d = add(t, 19, "P", U'P', 3, E12, 6, 1, 1.8f);  // first UFO
@@ -245,7 +251,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 36, "η", U'η', 3, E23, 7, 1, 1.7f);
     d.magics = {magic("mHeart", BESIDE_PORTAL), magic("Magic_Switch", BESIDE_PORTAL)};
     d.laserMovers = {mover(1.4f, 90, {1.6f, 1.0f}, {-1.6f, 1.0f}, 3.2f)};
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_1_TO_0};
   }
   {
     auto& d = add(t, 37, "θ", U'θ', 3, E23, 7, 1, 1.8f);
@@ -267,7 +273,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 40, "λ", U'λ', 3, E123, 8, 1, 1.6f);
     d.magics = {magic("Magic_Freeze", BESIDE_PORTALS), magic("mHeart", BESIDE_PORTALS)};
-    d.portals = {PAIR_A, PAIR_B};
+    d.portals = {PAIR_1_TO_0, PAIR_B};
     d.laserMovers = {mover(1.4f, 0, {0.8f, 2.5f}, {0.8f, -1.0f}, 3.5f)};
   }
   {
@@ -288,7 +294,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 43, "Ξ", U'Ξ', 3, E123, 8, 1, 1.5f);
     d.magics = {magic("Magic_SlowDown", BESIDE_PORTAL), magic("Magic_Bomb", BESIDE_PORTAL)};
     d.rotatingBeams = {{beamEnd({-1.7f, 0.0f}, 0.4f, 1.2f), beamEnd({1.7f, 0.0f}, 0.5f, -1.0f)}};
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_A_TO_3};
   }
   {
     auto& d = add(t, 44, "ξ", U'ξ', 3, E123, 8, 2, 2.4f);
@@ -325,10 +331,11 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 49, "σ", U'σ', 3, E123, 9, 2, 2.3f);
-    d.magics = {magic("Magic_Freeze", BESIDE_PORTAL), magic("Magic_Switch", BESIDE_PORTAL)};
+    d.magics = {magic("Magic_Freeze", BESIDE_PORTAL_FROM_2),
+                magic("Magic_Switch", BESIDE_PORTAL_FROM_2)};
     d.laserMovers = {mover(1.4f, 90, {1.8f, 0.5f}, {-1.8f, 0.5f}, 3.6f, true)};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-0.6f, -2.6f}, {0.6f, -2.6f}}});
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_2_TO_1};
   }
   {
     auto& d = add(t, 50, "ς", U'ς', 3, E123, 8, 1, 1.6f);
@@ -408,9 +415,10 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 61, "д", U'д', 3, E123, 9, 2, 2.3f);
-    d.magics = {magic("Magic_Freeze", BESIDE_PORTAL), magic("Magic_Shield", BESIDE_PORTAL)};
+    d.magics = {magic("Magic_Freeze", BESIDE_PORTAL_FROM_2),
+                magic("Magic_Shield", BESIDE_PORTAL_FROM_2)};
     d.rotatingBeams = {{beamEnd({-1.6f, 1.5f}, 0.4f, 1.2f), beamEnd({1.6f, 1.5f}, 0.5f, -1.4f)}};
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_2_TO_1};
   }
   {
     auto& d = add(t, 62, "ђ", U'ђ', 3, E123, 9, 2, 2.3f);
@@ -470,7 +478,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Freeze", BESIDE_PORTAL), magic("Magic_Switch", BESIDE_PORTAL)};
     d.ellipseMovers = {ellipse({0.9f, 0.3f}, 0.7f, 0.6f, 1.5f)};
     d.rotatingBeams = {{beamEnd({0.4f, -1.2f}, 0.3f, 1.0f), beamEnd({2.2f, -1.2f}, 0.3f, -1.2f)}};
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_A_TO_3};
   }
   {
     auto& d = add(t, 71, "м", U'м', 3, E123, 10, 2, 2.1f);
@@ -482,7 +490,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 72, "н", U'н', 3, E123, 10, 2, 2.0f);
     d.magics = {magic("Magic_Bomb", BESIDE_PORTALS), magic("Magic_Freeze", BESIDE_PORTALS)};
-    d.portals = {PAIR_A, PAIR_B};
+    d.portals = {PAIR_1_TO_0, PAIR_B};
     d.blackHoles = {hole({{0.0f, 2.4f}, {0.0f, -2.4f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.0f}, 1.4f, 0.5f, 1.5f)};
   }
@@ -498,7 +506,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Shield", BESIDE_PORTAL), magic("Magic_Freeze", BESIDE_PORTAL)};
     d.laserBeamClass =
         beams(2.0f, 2.2f, {{{-2.4f, 0.0f}, {-1.0f, 0.0f}}, {{1.0f, 0.0f}, {2.4f, 0.0f}}});
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_A_TO_3};
     d.liquid = true;
   }
   {
@@ -558,7 +566,7 @@ std::vector<LevelDef> build() {
     d.laserMovers = {mover(1.3f, 0, {-0.6f, 1.5f}, {-0.6f, -1.2f}, 4, true),
                      mover(1.3f, 0, {1.6f, -2.2f}, {1.6f, 1.5f}, 4)};
     d.rotatingBeams = {{beamEnd({-1.4f, 0.0f}, 0.3f, 1.2f), beamEnd({1.4f, 0.0f}, 0.3f, 1.5f)}};
-    d.portals = {PAIR_A};
+    d.portals = {PAIR_1_TO_0};
   }
   {
     auto& d = add(t, 83, "ц", U'ц', 3, E123, 12, 2, 2.0f);

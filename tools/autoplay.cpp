@@ -441,8 +441,7 @@ class HazardWatch {
   std::vector<Hazard> read(eng::World& world, std::int64_t frame) {
     std::vector<Hazard> out;
     const Player* rocket = Player::instance.get();
-    // Black holes do not harm the rocket yet; one read as a hazard blocks the stroke it sits in.
-    for (const char* tag : {"EnemyObj", "LaserUfoObj"})
+    for (const char* tag : {"EnemyObj", "LaserUfoObj", "BlackHole"})
       for (eng::Object* o : world.findAllWithTag(tag)) {
         if (!o->activeInHierarchy()) continue;
         if (auto* box = o->getComponent<eng::BoxCollider2D>()) {
