@@ -72,6 +72,13 @@ constexpr int WARM_UP_FRAMES = 600;
 // The floor restarts from the snapshot this often, so its comets stay on screen as the level's do.
 constexpr int FLOOR_RESTART_STEPS = 120;
 
+// Nobody steers, so the rocket is kept out of harm as a shield would keep it: a hit would
+// restart the level and leave it waiting for a finger, and those frames measure nothing.
+void playFrame(eng::World& w) {
+  if (Player* rocket = Player::instance.get()) rocket->collideEnemy = false;
+  w.step();
+}
+
 // The busiest level as the game plays it: over the menu and the map, with a store and a mixer.
 struct PlayingLevel {
   PlayingLevel() {
@@ -83,7 +90,7 @@ struct PlayingLevel {
     load(w, content::FIRST_SCENE);
     load(w, MAP_SCENE);
     load(w, BUSY_LEVEL);
-    for (int i = 0; i < WARM_UP_FRAMES; ++i) w.step();
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) playFrame(w);
   }
   ~PlayingLevel() {
     eng::AudioMixer::setCurrent(previous);
@@ -101,7 +108,7 @@ void BM_LevelFrame(benchmark::State& state) {
   int restarts = 0;
   const Player* rocket = Player::instance.get();
   for (auto _ : state) {
-    w.step();
+    playFrame(w);
     if (Player::instance.get() != rocket) {
       rocket = Player::instance.get();
       ++restarts;
