@@ -421,7 +421,8 @@ std::vector<LevelDef> build() {
     d.portals = {PAIR_2_TO_1};
   }
   {
-    auto& d = add(t, 62, "ђ", U'ђ', 3, E123, 9, 2, 2.3f);
+    // One comet a wave: the hole, the UFO and the sweeping beam already crowd the hook.
+    auto& d = add(t, 62, "ђ", U'ђ', 3, E123, 9, 1, 2.3f);
     d.magics = {magic("Magic_Bomb", ANY), magic("Magic_SlowDown", ANY)};
     d.ufos = {ufo(4.5f, -1.5f, 2)};
     d.blackHoles = {hole({{1.2f, -1.5f}})};
