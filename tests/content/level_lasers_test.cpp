@@ -3,14 +3,17 @@
 // beams keep spanning their ends, and the rocket's magics reach the movers under the letter.
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "content/levels.h"
 #include "content/scenes.h"
 #include "engine/physics.h"
+#include "engine/random.h"
 #include "engine/scene.h"
 #include "engine/world.h"
 #include "game/gameplay/laser_movable.h"
@@ -25,13 +28,20 @@ struct LevelWorld {
   int level;
 
   explicit LevelWorld(int n) : level(n) {
+    eng::seedAll(static_cast<std::uint64_t>(n));
     content::registerScenes(world);
     auto op = world.loadSceneAsync(level);
     for (int i = 0; i < 10 && !op->isDone; ++i) world.step();
     EXPECT_TRUE(op->isDone);
     rocket = Player::instance.get();
-    // The rocket sits still at its start; nothing may end the level under the beams.
-    if (rocket) rocket->collideEnemy = false;
+    untouchable();
+  }
+  // The rocket sits still at its start; nothing may end the level or pause the game under the
+  // beams: no hit, and no catch of a token that happens to fly into it.
+  void untouchable() {
+    if (!rocket) return;
+    rocket->collideEnemy = false;
+    rocket->collideToken = false;
   }
   ~LevelWorld() {
     Player::instance = nullptr;
@@ -40,7 +50,10 @@ struct LevelWorld {
     Player::magicHazards = {};
   }
   void frames(int n) {
-    for (int i = 0; i < n; ++i) world.step();
+    for (int i = 0; i < n; ++i) {
+      untouchable();
+      world.step();
+    }
   }
   // In the order the scene holds them, which is the level table's.
   template <class T>
