@@ -45,6 +45,7 @@
 #include "game/core/user_class.h"
 #include "game/gameplay/laser_movable.h"
 #include "game/gameplay/player.h"
+#include "game/gameplay/ufo_script.h"
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
 
@@ -106,6 +107,10 @@ constexpr double STAY_SHARES[] = {0.3, 0.3, 0.35};
 // A shuttling beam keeps to its track, so it is foreseen further: far enough to keep out of a
 // dead end it is about to sweep.
 constexpr double SHUTTLE_HORIZON = 3.0;
+// A UFO's coming drops are foreseen this far, and a sure one would cost this much per unit of
+// way: less than a hit, as the lane is only ever a chance.
+constexpr double UFO_HORIZON = 2.5;
+constexpr double UFO_WEIGHT = 800;
 // Comets appear at the screen's edges; waiting right there leaves no time to react.
 constexpr double EDGE_ROOM = 0.7;
 constexpr double EDGE_WEIGHT = 2;
@@ -224,6 +229,47 @@ double gapAt(const std::vector<Hazard>& hazards, Vec c, double t) {
   return g;
 }
 
+// Where a UFO that has lasers left for this pass may drop one soon: nobody can tell the very
+// spot, but its drops are spread evenly over the way it has left, so the lane it is about to fly
+// over gets riskier the fewer places remain for them. A laser already dropped is a hazard of its
+// own; this is only the one still to come.
+struct UfoLane {
+  double x = 0, vx = 0;  // the UFO now
+  double dropY = 0;      // where a laser's centre starts
+  double end = 0;        // the x where its drops for this pass run out
+  double dir = -1;       // -1: its lasers fall, +1: they rise
+  double acc = 1;        // how fast a laser gains speed
+  double reachX = 0;     // a laser's half width plus the hull
+  double reachY = 0;     // a laser's half length plus the hull
+  int remaining = 0;     // drops left this pass
+
+  double fallTime(double d) const { return std::sqrt(2 * std::max(0.0, d) / acc); }
+  // The chance that a laser still to come is where the rocket's centre c is, t seconds from now.
+  double risk(Vec c, double t) const {
+    if (remaining <= 0 || t > UFO_HORIZON) return 0;
+    const double lo = std::min(x, end) - reachX, hi = std::max(x, end) + reachX;
+    if (c.x < lo || c.x > hi) return 0;
+    // When the UFO is over the rocket's column ...
+    double t0 = (c.x - reachX - x) / vx, t1 = (c.x + reachX - x) / vx;
+    if (t0 > t1) std::swap(t0, t1);
+    if (t1 < 0) return 0;
+    t0 = std::max(0.0, t0);
+    // ... and how long a laser dropped then takes to reach its height.
+    const double d = (c.y - dropY) * dir;
+    if (d < -reachY) return 0;
+    const double w = TIME_SLACK + TIME_SLACK_GROWTH * t;
+    if (t + w < t0 + fallTime(d - reachY) || t - w > t1 + fallTime(d + reachY)) return 0;
+    const double left = std::max(2 * reachX, std::abs(end - x));
+    return std::min(1.0, remaining * 2 * reachX / left);
+  }
+};
+
+double laneRisk(const std::vector<UfoLane>& lanes, Vec c, double t) {
+  double r = 0;
+  for (const UfoLane& l : lanes) r = std::max(r, l.risk(c, t));
+  return r;
+}
+
 double penaltyOf(double gap) {
   if (gap < HIT_GAP) return HIT_COST;
   if (gap >= AVOID_GAP) return 0;
@@ -260,7 +306,9 @@ class Grid {
 
   // The point to steer at now. `token` is the token's foreseen flight, one place per
   // TOKEN_STEP from now (empty when there is none to catch).
-  Vec steer(Vec from, const std::vector<Hazard>& hazards, const std::vector<Vec>& token) {
+  Vec steer(Vec from, const std::vector<Hazard>& hazards, const std::vector<UfoLane>& lanes,
+            const std::vector<Vec>& token) {
+    lanes_ = &lanes;
     int s = nearestFree(from);
     if (s < 0) return from;
     std::fill(cost_.begin(), cost_.end(), INF);
@@ -357,7 +405,8 @@ class Grid {
   double penaltyAt(int k, double t, const std::vector<Hazard>& hazards) {
     if (penaltyTime_[u(k)] < 0 || std::abs(penaltyTime_[u(k)] - t) > 0.1) {
       penaltyTime_[u(k)] = t;
-      penalty_[u(k)] = penaltyOf(gapAt(hazards, centre(k % w_, k / w_), t));
+      const Vec c = centre(k % w_, k / w_);
+      penalty_[u(k)] = penaltyOf(gapAt(hazards, c, t)) + UFO_WEIGHT * laneRisk(*lanes_, c, t);
     }
     return penalty_[u(k)];
   }
@@ -366,7 +415,9 @@ class Grid {
   double stayCost(int k, Vec c, double t, const std::vector<Hazard>& hazards) const {
     double risk = 0;
     for (std::size_t i = 0; i < std::size(STAY_TIMES); ++i)
-      risk += STAY_SHARES[i] * SPEED * penaltyOf(gapAt(hazards, c, t + STAY_TIMES[i]));
+      risk += STAY_SHARES[i] * SPEED *
+              (penaltyOf(gapAt(hazards, c, t + STAY_TIMES[i])) +
+               UFO_WEIGHT * laneRisk(*lanes_, c, t + STAY_TIMES[i]));
     return STAY_WEIGHT * risk + edge_[u(k)];
   }
 
@@ -392,6 +443,7 @@ class Grid {
   std::vector<double> edge_;
   std::vector<double> cost_, length_, penalty_, penaltyTime_;
   std::vector<int> prev_;
+  const std::vector<UfoLane>* lanes_ = nullptr;
 };
 
 struct TempDir {
@@ -451,6 +503,43 @@ class HazardWatch {
           out.push_back(body(*o, *round, frame));
         }
       }
+    return out;
+  }
+
+  // The lanes of the UFOs that still have drops to make on this pass.
+  static std::vector<UfoLane> ufoLanes(eng::World& world) {
+    std::vector<UfoLane> out;
+    if (!UfoScript::instances) return out;
+    for (const auto& ref : *UfoScript::instances) {
+      const UfoScript* ufo = ref.get();
+      if (!ufo || !ufo->configured() || !ufo->spawn || !ufo->object().activeInHierarchy()) continue;
+      UfoLane l;
+      l.vx = ufo->rb->velocity().x;
+      if (std::abs(l.vx) < 1e-3) continue;
+      // A laser still on its way from an earlier pass sits its drop out.
+      for (std::size_t i = static_cast<std::size_t>(std::max(0, ufo->brRem));
+           i < ufo->pooledObjects.size(); ++i)
+        if (ufo->pooledObjects[i] && !ufo->pooledObjects[i]->activeSelf()) ++l.remaining;
+      if (l.remaining == 0) continue;
+      l.x = ufo->transform().position().x;
+      l.end = l.vx > 0 ? ufo->xLimitCord.y : ufo->xLimitCord.x;
+      if ((l.end - l.x) * l.vx < 0) continue;  // past its range
+      l.dir = ufo->upDown ? 1 : -1;
+      l.dropY = toVec(ufo->transform().transformPoint(
+                          {0, ufo->upDown ? -UfoScript::LASER_DROP_Y : UfoScript::LASER_DROP_Y, 0}))
+                    .y;
+      l.acc = std::max(0.1, std::abs(static_cast<double>(world.physics().gravity().y)) *
+                                UfoScript::LASER_GRAVITY);
+      l.reachX = l.reachY = HULL;
+      if (eng::Object* laser = ufo->pooledObjects.front().get())
+        if (auto* box = laser->getComponent<eng::BoxCollider2D>()) {
+          const auto q = cornersOf(*laser, *box);
+          const double sx = len(q[1] - q[0]), sy = len(q[3] - q[0]);
+          l.reachX += std::min(sx, sy) * 0.5;  // it drops lying along its flight
+          l.reachY += std::max(sx, sy) * 0.5;
+        }
+      out.push_back(l);
+    }
     return out;
   }
 
@@ -858,7 +947,8 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
       continue;
     }
     hazards = watch.read(world, f);
-    if (f % REPLAN_FRAMES == 0) target = grid.steer(pos, hazards, tokenFlight(world));
+    if (f % REPLAN_FRAMES == 0)
+      target = grid.steer(pos, hazards, HazardWatch::ufoLanes(world), tokenFlight(world));
     // A finger that does not move stops the rocket, so it always shivers a hair.
     wiggle = !wiggle;
     Vec finger = target + offset + Vec{wiggle ? 0.002 : -0.002, 0};
