@@ -12,14 +12,13 @@
 
 #include "content/kit/level_letters.h"
 #include "content/scenes.h"
-#include "engine/audio_mixer.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/physics_impl.h"
-#include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/world.h"
 #include "game/gameplay/player.h"
+#include "game_services.h"
 #include "ratio.h"
 
 namespace {
@@ -82,29 +81,21 @@ void playFrame(eng::World& w) {
 // The busiest level as the game plays it: over the menu and the map, with a store and a mixer.
 struct PlayingLevel {
   PlayingLevel() {
-    quiet();
     eng::seedAll(1);  // the same waves every run, so the frame and its floor see one scene
-    eng::Prefs::setCurrent(prefs.get());
-    previous = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
     content::registerScenes(w);
     load(w, content::FIRST_SCENE);
     load(w, MAP_SCENE);
     load(w, BUSY_LEVEL);
     for (int i = 0; i < WARM_UP_FRAMES; ++i) playFrame(w);
   }
-  ~PlayingLevel() {
-    eng::AudioMixer::setCurrent(previous);
-    eng::Prefs::setCurrent(nullptr);
-  }
-  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
-  std::shared_ptr<eng::AudioMixer> previous;
+  bench::GameServices services;  // before the world, which goes first
   eng::World w;
 };
 
 void BM_LevelFrame(benchmark::State& state) {
   PlayingLevel level;
   eng::World& w = level.w;
-  // A comet that hits the rocket restarts the level; those frames are part of playing it.
+  // Shows that the rocket was kept out of harm: a restart would make the frames meaningless.
   int restarts = 0;
   const Player* rocket = Player::instance.get();
   for (auto _ : state) {

@@ -8,32 +8,15 @@
 #include <memory>
 
 #include "content/scenes.h"
-#include "engine/audio_mixer.h"
-#include "engine/log.h"
-#include "engine/prefs.h"
 #include "engine/render/renderer.h"
 #include "engine/world.h"
+#include "game_services.h"
 #include "ratio.h"
 
 namespace {
 
 constexpr int MAP_SCENE = 3;
 constexpr int BUSY_LEVEL = 86;
-
-// The process-wide services a game run installs before the first scene.
-struct Services {
-  Services() {
-    eng::setLogSink([](eng::LogLevel, std::string_view) {});
-    eng::Prefs::setCurrent(prefs.get());
-    previous = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
-  }
-  ~Services() {
-    eng::AudioMixer::setCurrent(previous);
-    eng::Prefs::setCurrent(nullptr);
-  }
-  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
-  std::shared_ptr<eng::AudioMixer> previous;
-};
 
 void waitLoaded(eng::World& w, int scene) {
   auto op = w.loadSceneAsync(scene);
@@ -47,7 +30,7 @@ void waitUnloaded(eng::World& w, int scene) {
 
 void BM_LevelModeStartToFirstMenuFrame(benchmark::State& state) {
   for (auto _ : state) {
-    Services services;  // a fresh store each time: the first start of a new user
+    bench::GameServices services;  // a fresh store each time: the first start of a new user
     eng::World w;
     content::registerScenes(w);
     eng::RendererOptions o;
@@ -69,7 +52,7 @@ BENCHMARK(BM_LevelModeStartToFirstMenuFrame)->Unit(benchmark::kMillisecond)->Use
 
 // A level played from the map: the menu and the map stay underneath, as in the game.
 void BM_LevelModeLoadUnload(benchmark::State& state) {
-  Services services;
+  bench::GameServices services;
   eng::World w;
   content::registerScenes(w);
   waitLoaded(w, content::FIRST_SCENE);

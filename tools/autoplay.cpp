@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/engine_hooks.h"
 #include "content/letters/letter_shape.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -796,21 +797,6 @@ struct Shot {
   std::filesystem::path dir;
 };
 
-// Draws the world once into `path`; the renderer opens on the first picture of a level.
-std::string takeShot(eng::World& world, std::unique_ptr<eng::Renderer>& renderer,
-                     const std::filesystem::path& path) {
-  std::string error;
-  if (!renderer) {
-    eng::RendererOptions options;
-    options.drawEveryFrame = false;
-    renderer = eng::Renderer::create(world, options, &error);
-    if (!renderer) return "no renderer could be opened: " + error;
-  }
-  renderer->render();
-  if (!renderer->screenshot(path, &error)) return error;
-  return {};
-}
-
 Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed, bool trace,
                  const std::optional<Shot>& shot) {
   Result r;
@@ -884,7 +870,7 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
     if (f == shotFrame) {
       char name[32];
       std::snprintf(name, sizeof name, "level_%03d_play.png", level);
-      if (std::string e = takeShot(world, renderer, shot->dir / name); !e.empty())
+      if (std::string e = app::saveOffscreenPicture(world, renderer, shot->dir / name); !e.empty())
         std::cerr << "autoplay: level " << level << ": no picture: " << e << '\n';
     }
     if (won()) {

@@ -16,17 +16,8 @@ void installEngineHooks(ScriptDriver& driver, eng::World& world) {
   // Headless runs draw nothing until a script asks for a picture; then an offscreen renderer
   // (real GL where the machine has it) draws just the frames that are saved.
   auto renderer = std::make_shared<std::unique_ptr<eng::Renderer>>();
-  driver.screenshotHandler = [&world, renderer](const std::filesystem::path& path) -> std::string {
-    std::string error;
-    if (!*renderer) {
-      eng::RendererOptions options;
-      options.drawEveryFrame = false;
-      *renderer = eng::Renderer::create(world, options, &error);
-      if (!*renderer) return "no renderer could be opened: " + error;
-    }
-    (*renderer)->render();
-    if (!(*renderer)->screenshot(path, &error)) return error;
-    return {};
+  driver.screenshotHandler = [&world, renderer](const std::filesystem::path& path) {
+    return saveOffscreenPicture(world, *renderer, path);
   };
   driver.objectText = [](const eng::Object& o) -> std::optional<std::string> {
     if (auto* field = o.getComponent<eng::ui::InputField>()) return field->text();
@@ -34,6 +25,20 @@ void installEngineHooks(ScriptDriver& driver, eng::World& world) {
     if (auto* mesh = o.getComponent<eng::TextMesh>()) return mesh->text;
     return std::nullopt;
   };
+}
+
+std::string saveOffscreenPicture(eng::World& world, std::unique_ptr<eng::Renderer>& renderer,
+                                 const std::filesystem::path& path) {
+  std::string error;
+  if (!renderer) {
+    eng::RendererOptions options;
+    options.drawEveryFrame = false;
+    renderer = eng::Renderer::create(world, options, &error);
+    if (!renderer) return "no renderer could be opened: " + error;
+  }
+  renderer->render();
+  if (!renderer->screenshot(path, &error)) return error;
+  return {};
 }
 
 }  // namespace app

@@ -27,7 +27,7 @@ namespace {
 constexpr float SCB_X = 2.8125f;
 constexpr float SCB_Y = 5;
 
-struct UfoSpec {
+struct UfoSetup {
   float velocity = 1.5f;
   int lasers = 1;
   float offsetTime = 0;
@@ -42,7 +42,7 @@ struct UfoLevel {
   std::vector<UfoScript*> ufos;
   int frame = 0;
 
-  explicit UfoLevel(const std::vector<UfoSpec>& specs) {
+  explicit UfoLevel(const std::vector<UfoSetup>& setups) {
     eng::seedAll(7);
     Player::runGame = true;
     UfoScript::instances.reset();
@@ -52,7 +52,7 @@ struct UfoLevel {
     laserTpl->addComponent<eng::BoxCollider2D>().setIsTrigger(true);
     laserTpl->addComponent<UfoLaserScript>();
     laserTpl->setActive(false);
-    world->registerScene(5, "Ufos", [specs, this](eng::Scene& s) {
+    world->registerScene(5, "Ufos", [setups, this](eng::Scene& s) {
       scene = &s;
       // The rocket only lends its screen bounds here.
       eng::Object& holder = s.createObject("Player");
@@ -74,10 +74,10 @@ struct UfoLevel {
       };
       poly.setPaths({rect(SCB_X + 2, SCB_Y + 2), rect(SCB_X + 3, SCB_Y + 3)});
       poly.setIsTrigger(true);
-      for (std::size_t i = 0; i < specs.size(); ++i) {
-        const UfoSpec& spec = specs[i];
+      for (std::size_t i = 0; i < setups.size(); ++i) {
+        const UfoSetup& setup = setups[i];
         eng::Object& o = s.createObject("Ufo" + std::to_string(i));
-        o.transform().setPosition({0, spec.y, 0});
+        o.transform().setPosition({0, setup.y, 0});
         auto& rb = o.addComponent<eng::Rigidbody2D>();
         rb.setGravityScale(0);
         rb.setFixedRotation(true);
@@ -88,10 +88,10 @@ struct UfoLevel {
         auto& u = o.addComponent<UfoScript>();
         u.laserUfo = laserTpl;
         u.anim = &anim;
-        u.velocity = spec.velocity;
-        u.amountLaserToPool = spec.lasers;
-        u.offsetTime = spec.offsetTime;
-        u.upDown = spec.upDown;
+        u.velocity = setup.velocity;
+        u.amountLaserToPool = setup.lasers;
+        u.offsetTime = setup.offsetTime;
+        u.upDown = setup.upDown;
         ufos.push_back(&u);
       }
     });

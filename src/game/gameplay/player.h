@@ -182,6 +182,8 @@ class Player final : public eng::Behaviour {
   eng::Routine chagneRespawnTime();
   eng::Routine chagneNumSpawns();
   eng::Routine laserBeamConf();
+  // Lights (showing hidden ones) or darkens every timed beam: sprite and collider together.
+  void switchTimedBeams(bool on);
 
   // ===== magics (player_magics.cpp) =====
   // The hazards that come with their own packages answer the magics through these hooks; unset,

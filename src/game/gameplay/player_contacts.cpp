@@ -168,11 +168,7 @@ void Player::hit(eng::Object& o) {
       // Every timed beam goes dark and the cycle starts over, so the rocket gets a whole hide
       // time to leave the beam that cost it the heart.
       stopRoutine(coLaserBeam);
-      for (auto& beam : laserBeamClass.laserBeams) {
-        if (!beam) continue;
-        if (auto* sr = beam->getComponent<eng::SpriteRenderer>()) sr->setEnabled(false);
-        if (auto* box = beam->getComponent<eng::BoxCollider2D>()) box->setEnabled(false);
-      }
+      switchTimedBeams(false);
       coLaserBeam = startRoutine(laserBeamConf());
     }
   } else if (o.tag == "EnemyObj") {

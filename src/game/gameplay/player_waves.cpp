@@ -66,20 +66,21 @@ eng::Routine Player::chagneNumSpawns() {
   } while (enemyClass.numOfSpawns != 4);
 }
 
+void Player::switchTimedBeams(bool on) {
+  for (auto& beam : laserBeamClass.laserBeams) {
+    if (!beam) continue;
+    if (on) beam->setActive(true);
+    if (auto* sr = beam->getComponent<eng::SpriteRenderer>()) sr->setEnabled(on);
+    if (auto* box = beam->getComponent<eng::BoxCollider2D>()) box->setEnabled(on);
+  }
+}
+
 eng::Routine Player::laserBeamConf() {
-  auto switchBeams = [this](bool on) {
-    for (auto& beam : laserBeamClass.laserBeams) {
-      if (!beam) continue;
-      if (on) beam->setActive(true);
-      if (auto* sr = beam->getComponent<eng::SpriteRenderer>()) sr->setEnabled(on);
-      if (auto* box = beam->getComponent<eng::BoxCollider2D>()) box->setEnabled(on);
-    }
-  };
   for (;;) {
     if (!object().activeInHierarchy()) co_return;
     co_await eng::waitSeconds(laserBeamClass.hideTime);
-    if (!freezeActive) switchBeams(true);
+    if (!freezeActive) switchTimedBeams(true);
     co_await eng::waitSeconds(laserBeamClass.showTime);
-    if (!freezeActive) switchBeams(false);
+    if (!freezeActive) switchTimedBeams(false);
   }
 }
