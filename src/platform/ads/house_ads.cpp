@@ -78,8 +78,8 @@ int wholeSeconds(double s) {
 }  // namespace
 
 HouseAds::HouseAds(eng::World& world, HouseAdSettings settings,
-                   std::vector<HouseAdCreative> creatives)
-    : world_(world), settings_(settings), creatives_(std::move(creatives)) {
+                   std::vector<HouseAdCreative> creatives, HouseAdLook look)
+    : world_(world), settings_(settings), creatives_(std::move(creatives)), look_(std::move(look)) {
   if (creatives_.empty())
     creatives_.push_back({"Nimbra", "Steer the rocket through the letters.", ""});
   attachTo(world);
@@ -221,12 +221,25 @@ void HouseAds::buildCard(Card& card, const HouseAdCreative& creative) {
 
   Object& countdown = node(scene, &panel, AD_COUNTDOWN, {0.5f, 0}, {0, 150}, {820, 110});
   card.countdown = &words(countdown, "", 54, GOLD);
+  if (rewarded && !look_.rewardIcon.empty()) {
+    Object& icon = node(scene, &panel, "HouseAdRewardIcon", {0.5f, 0}, {0, 260}, {110, 110});
+    auto& img = icon.addComponent<Image>();
+    img.sprite = look_.rewardIcon;
+    img.preserveAspect = true;
+    img.raycastTarget = false;
+  }
 
   Object& close = node(scene, &root, AD_CLOSE_BUTTON, {1, 1}, {-110, -110}, {130, 130});
-  fill(close, Color{0.95f, 0.95f, 1, 1}, true);
+  if (look_.closeButton.empty()) {
+    fill(close, Color{0.95f, 0.95f, 1, 1}, true);
+    Object& cross = node(scene, &close, "AdCloseBtnText", {0.5f, 0.5f}, {0, 0}, {130, 130});
+    words(cross, "X", 72, INK);
+  } else {
+    auto& img = fill(close, Color::white(), true);
+    img.sprite = look_.closeButton;
+    img.preserveAspect = true;
+  }
   close.addComponent<Button>().onClick.addListener([this] { closeCard(); });
-  Object& cross = node(scene, &close, "AdCloseBtnText", {0.5f, 0.5f}, {0, 0}, {130, 130});
-  words(cross, "X", 72, INK);
   close.setActive(false);
   card.closeButton = &close;
 }

@@ -39,6 +39,12 @@ struct HouseAdCreative {
   std::string picture;
 };
 
+// Pictures the cards are drawn with (texture paths; empty: plain shapes).
+struct HouseAdLook {
+  std::string closeButton;
+  std::string rewardIcon;  // beside a rewarded card's countdown
+};
+
 // The object names of the cards, for scripts and tests.
 inline constexpr const char* AD_CANVAS = "HouseAdCanvas";
 inline constexpr const char* AD_CLOSE_BUTTON = "AdCloseBtn";
@@ -48,7 +54,8 @@ inline constexpr const char* AD_BANNER_CANVAS = "HouseAdBannerCanvas";
 class HouseAds final : public StandInSdk {
  public:
   // Draws into `world` and pumps at the end of its every frame. The cards take turns.
-  HouseAds(eng::World& world, HouseAdSettings settings, std::vector<HouseAdCreative> creatives);
+  HouseAds(eng::World& world, HouseAdSettings settings, std::vector<HouseAdCreative> creatives,
+           HouseAdLook look = {});
   ~HouseAds() override;
 
   std::optional<OnScreen> onScreen() const override;
@@ -85,6 +92,7 @@ class HouseAds final : public StandInSdk {
   eng::World& world_;
   HouseAdSettings settings_;
   std::vector<HouseAdCreative> creatives_;
+  HouseAdLook look_;
   std::size_t nextCreative_ = 0;
   eng::Rng fillRng_{"HouseAds"};
   std::map<int, double> loadsDue_;  // advertisement -> real time its load is over
