@@ -200,9 +200,11 @@ void HouseAds::buildCard(Card& card, const HouseAdCreative& creative) {
   Object& stripe = node(scene, &panel, "HouseAdStripe", {0.5f, 1}, {0, -8}, {940, 16});
   fill(stripe, GOLD, false);
 
-  Object& badge = node(scene, &panel, "HouseAdBadge", {0, 1}, {110, -80}, {150, 64});
+  const Vec2 badgeSize{rewarded ? 230.0f : 130.0f, 64};
+  Object& badge =
+      node(scene, &panel, "HouseAdBadge", {0, 1}, {40 + badgeSize.x / 2, -80}, badgeSize);
   fill(badge, GOLD, false);
-  Object& badgeText = node(scene, &badge, "HouseAdBadgeText", {0.5f, 0.5f}, {0, 0}, {150, 64});
+  Object& badgeText = node(scene, &badge, "HouseAdBadgeText", {0.5f, 0.5f}, {0, 0}, badgeSize);
   words(badgeText, rewarded ? "REWARD" : "AD", 34, INK);
 
   Object& headline = node(scene, &panel, "HouseAdHeadline", {0.5f, 1}, {0, -230}, {820, 180});
@@ -254,7 +256,7 @@ void HouseAds::updateCountdown(Card& card) {
   if (!card.countdown) return;
   const int s = wholeSeconds(card.secondsLeft);
   if (card.countdownOver)
-    card.countdown->text = rewarded ? "Reward earned! Close to collect it." : "Tap X to close";
+    card.countdown->text = rewarded ? "Reward earned! Tap X" : "Tap X to close";
   else
     card.countdown->text = rewarded ? "Reward in " + std::to_string(s) + " s"
                                     : "You can close this in " + std::to_string(s) + " s";
