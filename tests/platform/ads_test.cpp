@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/audio_mixer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "platform/ads/event_queue.h"
@@ -151,6 +152,8 @@ TEST_F(FakeSdk, NothingGoesOutWithoutAnIdOrBeforeTheStartAndADroppedAdFallsSilen
 class HouseCards : public ::testing::Test {
  protected:
   explicit HouseCards(ads::HouseAdSettings s = {0.5, 100, 2, 3}) {
+    previousMixer = eng::AudioMixer::setCurrent(mixer);
+    mixer->setMasterVolume(0.8f);
     world.input().setBackend(input);
     world.camera().setScreenSize(1080, 1920);
     world.registerScene(0, "host", [](eng::Scene& scene) {
@@ -162,7 +165,10 @@ class HouseCards : public ::testing::Test {
         world, s, std::vector<ads::HouseAdCreative>{{"Endless mode", "Fly on", ""}});
     house->initialize({});
   }
-  ~HouseCards() override { house.reset(); }
+  ~HouseCards() override {
+    house.reset();
+    eng::AudioMixer::setCurrent(previousMixer);
+  }
   void seconds(double s) {
     for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) world.step(1.0 / 60);
   }
@@ -174,6 +180,8 @@ class HouseCards : public ::testing::Test {
 
   eng::World world;
   std::shared_ptr<eng::ScriptedInput> input = std::make_shared<eng::ScriptedInput>();
+  std::shared_ptr<eng::AudioMixer> mixer = std::make_shared<eng::SimulatedMixer>();
+  std::shared_ptr<eng::AudioMixer> previousMixer;
   std::unique_ptr<ads::HouseAds> house;
   Heard heard;
 };
@@ -190,6 +198,7 @@ TEST_F(HouseCards, RewardedCardPaysOnlyWhenItsCountdownRanOut) {
   world.step(1.0 / 60);
   ASSERT_TRUE(cardUp());
   EXPECT_EQ(world.timeScale(), 0) << "the game under a card is paused";
+  EXPECT_EQ(mixer->masterVolume(), 0) << "and silent";
   EXPECT_TRUE(world.input().held());
   ASSERT_TRUE(house->onScreen());
   EXPECT_EQ(house->onScreen()->format, AdFormat::Rewarded);
@@ -203,6 +212,7 @@ TEST_F(HouseCards, RewardedCardPaysOnlyWhenItsCountdownRanOut) {
   world.step(1.0 / 60);
   EXPECT_FALSE(cardUp());
   EXPECT_EQ(world.timeScale(), 1);
+  EXPECT_FLOAT_EQ(mixer->masterVolume(), 0.8f);
   EXPECT_FALSE(world.input().held());
   EXPECT_EQ(heard.events, (std::vector<std::string>{"loaded", "opening", "reward", "closed"}));
 }

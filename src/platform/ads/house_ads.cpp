@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/audio_mixer.h"
 #include "engine/log.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
@@ -290,11 +291,19 @@ void HouseAds::slotGone(int id) {
 }
 
 void HouseAds::pauseGame(bool pause) {
+  // The game's sound falls silent under the card as well, and comes back as it was.
+  std::shared_ptr<eng::AudioMixer> mixer = eng::AudioMixer::currentShared();
   if (pause) {
     timeScaleBefore_ = world_.timeScale();
     world_.setTimeScale(0);
+    if (mixer) {
+      volumeBefore_ = mixer->masterVolume();
+      mixer->setMasterVolume(0);
+    }
   } else {
     world_.setTimeScale(timeScaleBefore_);
+    if (mixer && volumeBefore_) mixer->setMasterVolume(*volumeBefore_);
+    volumeBefore_.reset();
   }
 }
 

@@ -2,7 +2,8 @@
 // engine's user interface. A full-screen card tells of one of the game's own features or rockets
 // with a countdown; its close button "AdCloseBtn" appears when the countdown is over, and the back
 // key closes it at any time. A rewarded one pays only when the countdown ran out; closed earlier it
-// pays nothing. While a card is up the game under it is paused (time scale 0) and reads no input.
+// pays nothing. While a card is up the game under it is paused (time scale 0, sound muted) and
+// reads no input.
 // The banner is a strip along the bottom edge. Loads take `loadSeconds` of real time and are
 // filled `fillPercent` times in a hundred.
 #pragma once
@@ -98,6 +99,7 @@ class HouseAds final : public StandInSdk {
   std::map<int, double> loadsDue_;  // advertisement -> real time its load is over
   std::optional<Card> card_;
   double timeScaleBefore_ = 1;
+  std::optional<float> volumeBefore_;
   bool releaseInput_ = false;
   eng::Ref<eng::Object> banner_;
 };
