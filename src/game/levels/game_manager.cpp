@@ -45,6 +45,17 @@ bool GameManager::isDarkAndLightLevel(int level) {
 
 void GameManager::awake() {
   instance = this;
+  // The new-rocket message leaves level mode the way the level's own menu button does.
+  MainMenuScript::levelsOpenFactory = [] {
+    GameManager* gm = instance.get();
+    if (!gm) return false;
+    gm->loadMainMenu(true);
+    return true;
+  };
+}
+
+void GameManager::onDestroy() {
+  if (instance == this || !instance) MainMenuScript::levelsOpenFactory = nullptr;
 }
 
 void GameManager::start() {
@@ -134,7 +145,13 @@ void GameManager::ButtonClicked(int n, bool autoLoad) {
       m->userMain.numOfDeathOnLvl >= skipLvlAfterHowMany) {
     click();
     m->setLoadingDialogActive(true);
-    if (RewardedAds::current) RewardedAds::current->loadAd();
+    if (RewardedAds::current) {
+      RewardedAds::current->loadAd();
+    } else {
+      // No rewarded controller in this build: answer as a failed load would, at once, rather
+      // than leave the loading dialog over the map for ever.
+      m->turnOnErrorMsgDialog(MainMenuScript::NO_ADS_TEXT);
+    }
     if (SkipLvlImgExist) SkipLvlImgExist->setActive(false);
   } else if (!autoLoad) {
     errorClick();

@@ -114,6 +114,7 @@ class GameManager final : public eng::Behaviour {
   void awake() override;
   void start() override;
   void update() override;
+  void onDestroy() override;
 
   // ===== lifecycle (game_manager.cpp) =====
   void ButtonClicked(int n, bool autoLoad);

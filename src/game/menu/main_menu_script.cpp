@@ -307,10 +307,7 @@ eng::Routine MainMenuScript::reloadInfLvlCo() {
 
 void MainMenuScript::loadMainMenu(int currentLevel, bool openFactory) {
   if (!allowLoadingScene) return;
-  if (bg3) bg3->object().setActive(false);
-  if (bg4) bg4->object().setActive(false);
-  setActive(bg1, true);
-  setActive(bg2, true);
+  showDayAtOnce();
   startRoutine(loadMainMenuCo(currentLevel, openFactory));
 }
 
@@ -407,14 +404,27 @@ eng::Routine MainMenuScript::dayCo() {
     alpha -= FADE_STEP;
     tint({NIGHT_GREY, NIGHT_GREY, NIGHT_GREY, alpha});
     if (alpha <= FADE_EPS) {
-      tint({NIGHT_GREY, NIGHT_GREY, NIGHT_GREY, 1});
-      if (bg3) bg3->object().setActive(false);
-      if (bg4) bg4->object().setActive(false);
-      setActive(bg1, true);
-      setActive(bg2, true);
+      dayTiles();
       co_return;
     }
   }
+}
+
+void MainMenuScript::showDayAtOnce() {
+  // A fade still under way (a dark level left while it ran, or paused with its game time)
+  // would go on to hide the day it is no longer meant to touch.
+  stopRoutine(truningNightDayCo);
+  dayTiles();
+}
+
+void MainMenuScript::dayTiles() {
+  for (eng::SpriteRenderer* night : {bg3.get(), bg4.get()}) {
+    if (!night) continue;
+    night->color = {NIGHT_GREY, NIGHT_GREY, NIGHT_GREY, 1};
+    night->object().setActive(false);
+  }
+  setActive(bg1, true);
+  setActive(bg2, true);
 }
 
 // ----- connectivity and the web -----

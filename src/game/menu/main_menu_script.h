@@ -112,6 +112,9 @@ class MainMenuScript final : public eng::Behaviour {
 
   static constexpr float bgVelocity = 1.0f;
   static inline const std::string DEFAULT_ERROR_TEXT = "Connect to the Internet\nTry again later";
+  // What the error dialog says when a rewarded advertisement cannot be had.
+  static inline const std::string NO_ADS_TEXT =
+      "There isn't available ads at the moment. Try again later.";
 
   // --- hooks the layers that are not part of the menu fill in ---
   // Starts the mobile ads SDK (its completion is ignored). Unset: no advertising in this build.
@@ -244,6 +247,9 @@ class MainMenuScript final : public eng::Behaviour {
   eng::Routine loadMainMenuCo(int currentLevel, bool openFactory);
   eng::Routine nightCo();
   eng::Routine dayCo();
+  // Ends a running fade and shows the day pair, the night tiles hidden at their full grey.
+  void showDayAtOnce();
+  void dayTiles();
   eng::AudioSource* source(int pos) const;
   void scrollBackgrounds();
   void spinPanelElements();
