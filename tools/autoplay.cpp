@@ -715,11 +715,19 @@ class HazardWatch {
       }
       const double elapsed = static_cast<double>(frame - clock.since) * FRAME;
       const double show = rocket->laserBeamClass.showTime, hide = rocket->laserBeamClass.hideTime;
+      // The rocket tries a switch every show and hide time after the last one, but the freeze
+      // lets none through: a beam that missed its switch waits for the next try, a lit one stays
+      // lit while the freeze holds.
+      const double cycle = show + hide;
+      auto nextTry = [&](double first) {
+        return elapsed <= first ? first - elapsed
+                                : first + std::ceil((elapsed - first) / cycle) * cycle - elapsed;
+      };
       if (clock.on) {
-        h.until = clock.known ? std::max(0.0, show - elapsed) : show;
+        h.until = rocket->freezeActive ? INF : clock.known ? nextTry(show) : show;
         h.from = 0;
       } else {
-        h.from = clock.known ? std::max(0.0, hide - elapsed) : 0;
+        h.from = clock.known ? nextTry(hide) : 0;
         h.until = h.from + show;
       }
     } else if (!box.enabled() && !toggles) {

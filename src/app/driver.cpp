@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/render/renderable.h"
+#include "engine/ui/graphic.h"
 
 namespace app {
 namespace {
@@ -255,6 +258,18 @@ Json ScriptDriver::cmdGet(std::string_view args) {
   Json answer = ok();
   answer["name"] = o->name;
   answer["active"] = o->activeInHierarchy();
+  // What a person sees and what can be hit, on the object itself (not its children): a live
+  // component is enabled on an object that is active in the hierarchy of a loaded scene.
+  bool drawn = false, collides = false;
+  for (const auto& c : o->components()) {
+    if (!c->isLive()) continue;
+    if (dynamic_cast<const eng::Renderable*>(c.get()) ||
+        dynamic_cast<const eng::ui::Graphic*>(c.get()))
+      drawn = true;
+    if (dynamic_cast<const eng::Collider2D*>(c.get())) collides = true;
+  }
+  answer["drawn"] = drawn;
+  answer["collides"] = collides;
   answer["pos"] = vec3(t.position());
   answer["scale"] = vec3(t.lossyScale());
   answer["rotZ"] = number(t.eulerAngles().z);

@@ -228,6 +228,9 @@ class Player final : public eng::Behaviour {
   void gatherLaserMovers(bool includeHidden);
 
  private:
+  // The level's last token is caught: from then on nothing may hurt the rocket again, whatever
+  // protection runs out while the next level loads.
+  bool levelComplete() const;
   void deathStep();
   void hit(eng::Object& other);
   void stopLongPowerUpSounds();

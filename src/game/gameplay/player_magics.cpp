@@ -190,7 +190,7 @@ eng::Routine Player::hideMagicShield() {
     if (col) col->setEnabled(false);
   if (rocketShield) rocketShield->setActive(false);
   shieldActive = false;
-  collideEnemy = true;
+  if (!levelComplete()) collideEnemy = true;
   // Back on, the colliders begin the contacts they still overlap anew.
   for (eng::Collider2D* col : {static_cast<eng::Collider2D*>(playerPolCol.get()),
                                static_cast<eng::Collider2D*>(playerCircleCol.get())})
