@@ -358,31 +358,92 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
-TEST_F(PrefsTest, RefusedWriteReturnsFalseAndKeepsTheOldValue) {
+// The size of the largest file in `dir`: a file-size limit at it lets nothing grow.
+std::uintmax_t largestFile(const fs::path& dir) {
+  std::uintmax_t largest = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    largest = std::max(largest, fs::file_size(e.path()));
+  return largest;
+}
+
+TEST_F(PrefsTest, WritesTheDiskRefusesLiveInMemoryAndReachItOnceItTakesWritesAgain) {
   {
     Prefs prefs(dir_);
     ASSERT_TRUE(prefs.setString("big", "old"));
     ASSERT_TRUE(prefs.setFloat("volume", 0.5));
+    EXPECT_FALSE(prefs.takeWriteFailureNotice()) << "nothing has failed yet";
     LogCapture log;
     {
-      std::uintmax_t largest = 0;
-      for (const auto& e : fs::directory_iterator(dir_))
-        largest = std::max(largest, fs::file_size(e.path()));
-      FileSizeLimit limit(largest + 8192);
+      FileSizeLimit limit(largestFile(dir_) + 8192);
       EXPECT_FALSE(prefs.setString("big", std::string(1 << 20, 'n')));
+      EXPECT_EQ(log.errors().size(), 1u);
+      // The run goes on with what the player did, and hears of the trouble once.
+      EXPECT_EQ(prefs.getString("big"), std::string(1 << 20, 'n'));
+      EXPECT_TRUE(prefs.hasUnsaved());
+      EXPECT_TRUE(prefs.takeWriteFailureNotice());
+      EXPECT_FALSE(prefs.takeWriteFailureNotice());
+      // On the disk the old value is still whole: the refused write left nothing half done.
+      EXPECT_EQ(Prefs(dir_).getString("big"), "old");
+      EXPECT_FALSE(prefs.setString("big2", std::string(1 << 20, 'o')));
+      EXPECT_FALSE(prefs.takeWriteFailureNotice()) << "the same trouble is not news twice";
+      EXPECT_EQ(prefs.all().at("big2"), PrefValue(std::string(1 << 20, 'o')));
     }
-    EXPECT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(prefs.getString("big"), "old");
-    // SQLite cannot keep a NaN; it must be refused rather than wipe the value.
+    // SQLite cannot keep a NaN; it is refused and the old value stays, in memory too.
     EXPECT_FALSE(prefs.setFloat("volume", std::nan("")));
-    EXPECT_EQ(log.errors().size(), 2u);
     EXPECT_EQ(prefs.getFloat("volume"), 0.5);
+    // The next write that reaches the disk brings the kept ones along.
     EXPECT_TRUE(prefs.setString("after", "works again"));
+    EXPECT_FALSE(prefs.hasUnsaved());
+    {
+      FileSizeLimit limit(largestFile(dir_));
+      EXPECT_FALSE(prefs.setString("big", std::string(2 << 20, 'm')));
+      EXPECT_TRUE(prefs.takeWriteFailureNotice()) << "failing again after a recovery is news";
+    }
+    EXPECT_TRUE(prefs.setString("big", "last"));
   }
   Prefs prefs(dir_);
   EXPECT_FALSE(prefs.movedAside());
-  EXPECT_EQ(prefs.getString("big"), "old");
+  EXPECT_EQ(prefs.getString("big"), "last");
   EXPECT_EQ(prefs.getString("after"), "works again");
+  EXPECT_EQ(prefs.getString("big2"), std::string(1 << 20, 'o'));
+  EXPECT_EQ(prefs.getFloat("volume"), 0.5);
+}
+
+TEST_F(PrefsTest, AFolderThatCannotTakeAStoreGivesOneInMemoryThatSaysSo) {
+  writeBytes(dir_ / "file", "not a folder");
+  struct Case {
+    const char* what;
+    fs::path dataDir;
+    rlim_t fileSizeLimit;
+  };
+  const Case cases[] = {
+      {"the folder cannot be made", dir_ / "file" / "data", RLIM_INFINITY},
+      {"the disk is full", dir_ / "fresh", 0},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    std::unique_ptr<Prefs> prefs;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.fileSizeLimit != RLIM_INFINITY) limit.emplace(c.fileSizeLimit);
+      LogCapture log;
+      prefs = Prefs::openOrKeepInMemory(c.dataDir, &why);
+      EXPECT_EQ(log.errors().size(), 1u) << c.what;
+    }
+    ASSERT_TRUE(prefs) << c.what;
+    EXPECT_FALSE(prefs->durable()) << c.what;
+    EXPECT_NE(why.find(c.dataDir.string()), std::string::npos) << c.what << ": " << why;
+    EXPECT_TRUE(prefs->takeWriteFailureNotice()) << c.what;
+    EXPECT_FALSE(prefs->takeWriteFailureNotice()) << c.what;
+    prefs->setInt("autoLoadLvl", 4);
+    EXPECT_EQ(prefs->getInt("autoLoadLvl"), 4) << c.what;
+    EXPECT_FALSE(prefs->takeWriteFailureNotice()) << c.what;
+  }
+  // A folder that works gives the real store, with nothing to tell.
+  auto prefs = Prefs::openOrKeepInMemory(dir_ / "fine");
+  EXPECT_TRUE(prefs->durable());
+  EXPECT_FALSE(prefs->takeWriteFailureNotice());
+  EXPECT_TRUE(fs::exists(dir_ / "fine" / "prefs.sqlite"));
 }
 
 // The text stored beside counter n: long enough to span several pages, so a half-written value

@@ -112,6 +112,8 @@ class MainMenuScript final : public eng::Behaviour {
 
   static constexpr float bgVelocity = 1.0f;
   static inline const std::string DEFAULT_ERROR_TEXT = "Connect to the Internet\nTry again later";
+  // Said once when the preferences store stops taking writes; the game goes on from memory.
+  static inline const std::string SAVE_FAILED_TEXT = "Your progress could not be saved";
 
   // --- hooks the layers that are not part of the menu fill in ---
   // Starts the mobile ads SDK (its completion is ignored). Unset: no advertising in this build.
