@@ -40,6 +40,13 @@ void checkReadableFile(const std::string& what, const std::filesystem::path& pat
   if (!probe) throw StartupError("the " + what + " '" + path.string() + "' cannot be read");
 }
 
+// Without its pictures, sounds and fonts the game would show empty screens and say nothing;
+// better to stop at once, saying what is missing and how to get it.
+void requireAssets() {
+  if (const auto missing = content::missingAssets(); !missing.empty())
+    throw StartupError(content::missingAssetsMessage(missing));
+}
+
 std::optional<std::uint64_t> parseWholeNumber(const std::string& s) {
   std::uint64_t v = 0;
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -133,10 +140,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
 }
 
 App::App(Options options) : options_(std::move(options)) {
-  // Without its pictures, sounds and fonts the game would show empty screens and say nothing;
-  // better to stop here, once, saying what is missing and how to get it.
-  if (const auto missing = content::missingAssets(); !missing.empty())
-    throw StartupError(content::missingAssetsMessage(missing));
+  requireAssets();
   // A data folder that cannot take the store (read-only, full, not a folder) does not stop the
   // game: it plays from memory, and the menu tells the player that nothing is being saved.
   prefs_ = eng::Prefs::openOrKeepInMemory(options_.dataDir);
@@ -211,6 +215,7 @@ int runApp(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   if (!o.headless) {
     try {
       if (!o.settingsFile.empty()) checkReadableFile("settings file", o.settingsFile);
+      requireAssets();
       // Say "no display" before anything else starts (the sound device, the store).
       if (std::string why; !eng::Renderer::displayAvailable(&why)) {
         err << "nimbra: there is no display to open the game window on (" << why

@@ -124,11 +124,12 @@ struct Prefs::Impl {
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* delAll = nullptr;
   sqlite3_stmt* list = nullptr;
+  sqlite3_stmt* copy = nullptr;
 
   ~Impl() { close(); }
 
   void close() {
-    for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &list}) {
+    for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &list, &copy}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
@@ -246,6 +247,9 @@ struct Prefs::Impl {
         {&del, "DELETE FROM prefs WHERE key = ?1"},
         {&delAll, "DELETE FROM prefs"},
         {&list, "SELECT key, value FROM prefs ORDER BY key"},
+        {&copy,
+         "INSERT INTO prefs (key, value) SELECT ?2, value FROM prefs WHERE key = ?1 "
+         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
     };
     for (const Entry& e : entries) {
       int rc = sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr);
@@ -497,6 +501,57 @@ bool Prefs::hasKey(const std::string& key) const {
   if (rc != SQLITE_ROW && rc != SQLITE_DONE)
     logError("Preferences: could not look up \"" + key + "\": " + describe(impl_->db, rc));
   return rc == SQLITE_ROW;
+}
+
+Prefs::Kind Prefs::kindOf(const std::string& key) const {
+  if (const auto* kept = unsavedValue(key)) {
+    if (!*kept) return Kind::Missing;
+    if (std::holds_alternative<std::int64_t>(**kept)) return Kind::Int;
+    return std::holds_alternative<double>(**kept) ? Kind::Float : Kind::Text;
+  }
+  Kind kind = Kind::Missing;
+  impl_->readValue(key, [&](sqlite3_stmt* s) {
+    switch (sqlite3_column_type(s, 0)) {
+      case SQLITE_INTEGER:
+        kind = Kind::Int;
+        break;
+      case SQLITE_FLOAT:
+        kind = Kind::Float;
+        break;
+      case SQLITE_TEXT:
+        kind = Kind::Text;
+        break;
+      default:
+        kind = Kind::Other;
+    }
+  });
+  return kind;
+}
+
+bool Prefs::copyKey(const std::string& from, const std::string& to) {
+  if (const auto* kept = unsavedValue(from)) {
+    if (!*kept) return false;
+    const PrefValue v = **kept;
+    return afterWrite(impl_->setValue(to, v), to, v);
+  }
+  if (!hasKey(from)) {
+    logError("Preferences: there is no \"" + from + "\" to copy to \"" + to + "\"");
+    return false;
+  }
+  sqlite3_stmt* s = impl_->copy;
+  if (!impl_->bindKey(s, from) || sqlite3_bind_text(s, 2, to.data(), static_cast<int>(to.size()),
+                                                    SQLITE_TRANSIENT) != SQLITE_OK) {
+    sqlite3_clear_bindings(s);
+    return false;
+  }
+  // A value that only SQLite can hold (a blob) cannot be kept in memory; it stays where it is.
+  const int rc = impl_->write(s, "copy", from);
+  if (rc == SQLITE_DONE) {
+    unsaved_.erase(to);
+    flushUnsaved();
+    return true;
+  }
+  return false;
 }
 
 bool Prefs::deleteKey(const std::string& key) {

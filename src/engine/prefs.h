@@ -50,6 +50,12 @@ class Prefs {
   std::string getString(const std::string& key, const std::string& defaultValue = "") const;
 
   bool hasKey(const std::string& key) const;
+  // What a key holds; `Other` is a value the game never writes (a blob put there by hand).
+  enum class Kind { Missing, Int, Float, Text, Other };
+  Kind kindOf(const std::string& key) const;
+  // Copies whatever `from` holds, of any kind, to `to` (kept aside before it is replaced).
+  // False (and logged) when `from` is missing or the store refuses the write.
+  bool copyKey(const std::string& from, const std::string& to);
   // Like the setters, these return false (and log) only when the store refuses the write; deleting
   // a key that is not there succeeds.
   bool deleteKey(const std::string& key);

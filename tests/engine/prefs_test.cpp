@@ -446,6 +446,38 @@ TEST_F(PrefsTest, AFolderThatCannotTakeAStoreGivesOneInMemoryThatSaysSo) {
   EXPECT_TRUE(fs::exists(dir_ / "fine" / "prefs.sqlite"));
 }
 
+TEST_F(PrefsTest, KindsAreToldAndCopiesKeepAnyKindBlobsIncluded) {
+  {
+    Prefs prefs(dir_);
+    ASSERT_TRUE(prefs.setString("text", "t"));
+  }
+  // A value the game never writes, put there by another program.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "INSERT INTO prefs VALUES ('blob', x'00ff10')", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  Prefs prefs(dir_);
+  ASSERT_TRUE(prefs.setInt("int", 3));
+  ASSERT_TRUE(prefs.setFloat("real", 0.5));
+  EXPECT_EQ(prefs.kindOf("int"), Prefs::Kind::Int);
+  EXPECT_EQ(prefs.kindOf("real"), Prefs::Kind::Float);
+  EXPECT_EQ(prefs.kindOf("text"), Prefs::Kind::Text);
+  EXPECT_EQ(prefs.kindOf("blob"), Prefs::Kind::Other);
+  EXPECT_EQ(prefs.kindOf("none"), Prefs::Kind::Missing);
+  for (const char* key : {"int", "real", "text", "blob"}) {
+    EXPECT_TRUE(prefs.copyKey(key, std::string(key) + "_kept")) << key;
+    EXPECT_EQ(prefs.kindOf(std::string(key) + "_kept"), prefs.kindOf(key)) << key;
+  }
+  EXPECT_EQ(prefs.getFloat("real_kept"), 0.5);
+  LogCapture log;
+  EXPECT_FALSE(prefs.copyKey("none", "none_kept"));
+  EXPECT_EQ(log.errors().size(), 1u);
+  EXPECT_FALSE(prefs.hasKey("none_kept"));
+}
+
 // The text stored beside counter n: long enough to span several pages, so a half-written value
 // could not pass for a whole one.
 std::string counterText(std::int32_t n) {
