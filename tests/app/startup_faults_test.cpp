@@ -1,9 +1,13 @@
 // The real program when its surroundings fail: a data folder that cannot keep the store, assets
 // that are missing or damaged, pictures asked for where they cannot be written.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,16 +144,31 @@ TEST(ProgramFaults, ACleanStartLogsNoErrorLine) {
   EXPECT_THAT(readFile(work.path / "stderr.txt"), Not(HasSubstr("[error]")));
 }
 
+// A device that is always full. As root a mistaken rename could put a plain file in place of
+// /dev/full itself, so root gets a node of its own in `dir`; anybody else cannot harm /dev/full.
+fs::path fullDevice(const fs::path& dir) {
+  if (geteuid() != 0) return "/dev/full";
+  const fs::path own = dir / "full";
+  if (mknod(own.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) return {};
+  // A folder mounted without devices refuses it; then there is none to try.
+  const int fd = open(own.c_str(), O_WRONLY);
+  if (fd < 0) return {};
+  const bool full = write(fd, "x", 1) < 0 && errno == ENOSPC;
+  close(fd);
+  return full ? own : fs::path();
+}
+
 TEST(ProgramFaults, ScreenshotErrorsNameTheRealCause) {
-  ASSERT_TRUE(isCharacterDevice("/dev/full"));
   WorkDir work;
+  const fs::path full = fullDevice(work.path);
+  if (full.empty()) GTEST_SKIP() << "no device that is always full can be made here";
   struct Case {
     fs::path path;
     std::string answer;  // empty: ok
   };
   const std::vector<Case> cases = {
       {work.path, "cannot write '" + work.path.string() + "': it is a folder"},
-      {"/dev/full", "cannot write '/dev/full': No space left on device"},
+      {full, "cannot write '" + full.string() + "': No space left on device"},
       {work.path / "shot.jpg", "only PNG pictures are written"},
       {work.path / "no" / "shot.png", "No such file or directory"},
       {work.path / "shot.PNG", ""},
@@ -168,7 +187,7 @@ TEST(ProgramFaults, ScreenshotErrorsNameTheRealCause) {
       EXPECT_THAT(a.value("error", ""), HasSubstr(cases[i].answer));
     }
   }
-  EXPECT_TRUE(isCharacterDevice("/dev/full")) << "the device is written, never replaced";
+  EXPECT_TRUE(isCharacterDevice(full)) << "the device is written, never replaced";
   EXPECT_FALSE(fs::exists(work.path / "shot.jpg"));
   EXPECT_TRUE(fs::is_regular_file(work.path / "shot.PNG"));
 }

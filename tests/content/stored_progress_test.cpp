@@ -97,8 +97,7 @@ TEST_F(StoredProgress, ADiskThatRefusesWritesIsToldOnceAndPlayGoesOnFromMemory) 
 
 TEST_F(StoredProgress, StoredValuesOutOfRangeAreReadIntoRange) {
   prefs->setString(PrefsX::playerPrefKey,
-                   R"({"askToLogin":1,"unlockedLvl":2,"chosenRocket":99,"astroNum":2147483647,)"
-                   R"("rockets":"999_-5"})");
+                   R"({"askToLogin":1,"unlockedLvl":2,"chosenRocket":99,"rockets":"999_-5"})");
   tokensByLevel()[4] = 2;
   start();
   MainMenuScript& menu = *MainMenuScript::instance;
@@ -107,10 +106,18 @@ TEST_F(StoredProgress, StoredValuesOutOfRangeAreReadIntoRange) {
       << "an unknown rocket shows as rocket 0, not as a white rectangle";
   EXPECT_TRUE(user().isAllowedRocket(0));
   play(4);  // locked for ever while the stored level stood below the first one
+}
+
+TEST_F(StoredProgress, ACatchAtTheTopCountNeverWrapsIntoADebt) {
+  constexpr std::int32_t MOST = std::numeric_limits<std::int32_t>::max();
+  prefs->setString(PrefsX::playerPrefKey,
+                   R"({"askToLogin":1,"astroNum":)" + std::to_string(MOST) + "}");
+  tokensByLevel()[4] = 2;
+  start();
+  play(4);
   catchToken();
-  EXPECT_EQ(user().astroNum, std::numeric_limits<std::int32_t>::max());
-  EXPECT_EQ(storedUser().astroNum, std::numeric_limits<std::int32_t>::max())
-      << "a catch at the top never wraps into a debt, nor is one saved";
+  EXPECT_EQ(user().astroNum, MOST);
+  EXPECT_EQ(storedUser().astroNum, MOST);
 }
 
 }  // namespace
