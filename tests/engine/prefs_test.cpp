@@ -446,6 +446,47 @@ TEST_F(PrefsTest, AFolderThatCannotTakeAStoreGivesOneInMemoryThatSaysSo) {
   EXPECT_TRUE(fs::exists(dir_ / "fine" / "prefs.sqlite"));
 }
 
+// Marks a file immutable while alive: then not even root may write it (the file system must
+// support the flag and the process may lack the right to set it; `ok` says whether it took).
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const fs::path& file) : file_(file) {
+    ok = std::system(("chattr +i '" + file_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~ImmutableFile() {
+    if (ok && std::system(("chattr -i '" + file_.string() + "'").c_str()) != 0)
+      ADD_FAILURE() << "could not make " << file_ << " writable again";
+  }
+  bool ok = false;
+
+ private:
+  fs::path file_;
+};
+
+TEST_F(PrefsTest, AStoreThatCanOnlyBeReadIsReadAndItsWritesLiveInMemory) {
+  // A store of an older kind (not yet in WAL mode) that this run may not change.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                         "WITHOUT ROWID; INSERT INTO prefs VALUES ('astronauts', 42)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ImmutableFile readOnly(storeFile());
+  if (!readOnly.ok) GTEST_SKIP() << "files cannot be made immutable here";
+
+  std::string why;
+  auto prefs = Prefs::openOrKeepInMemory(dir_, &why);
+  EXPECT_NE(why.find("readonly"), std::string::npos) << why;
+  EXPECT_FALSE(prefs->durable());
+  EXPECT_TRUE(prefs->takeWriteFailureNotice());
+  EXPECT_EQ(prefs->getInt("astronauts"), 42) << "what the player has is still read";
+  EXPECT_FALSE(prefs->setInt("astronauts", 43));
+  EXPECT_EQ(prefs->getInt("astronauts"), 43);
+  EXPECT_FALSE(prefs->takeWriteFailureNotice()) << "told once";
+}
+
 TEST_F(PrefsTest, KindsAreToldAndCopiesKeepAnyKindBlobsIncluded) {
   {
     Prefs prefs(dir_);
