@@ -388,8 +388,7 @@ std::unique_ptr<Prefs> Prefs::openOrKeepInMemory(const fs::path& dataDir, std::s
     logError(reason + "; progress is kept in memory for this run");
   }
   prefs->durable_ = false;
-  prefs->failing_ = true;
-  prefs->noticePending_ = true;
+  prefs->raiseNotice();
   if (why) *why = reason;
   return prefs;
 }
@@ -408,8 +407,7 @@ bool Prefs::afterWrite(int rc, const std::string& key, std::optional<PrefValue> 
 
 void Prefs::keepUnsaved(const std::string& key, std::optional<PrefValue> value) {
   unsaved_[key] = std::move(value);
-  if (!failing_) noticePending_ = true;
-  failing_ = true;
+  raiseNotice();
 }
 
 void Prefs::flushUnsaved() {
@@ -421,7 +419,14 @@ void Prefs::flushUnsaved() {
     if (rc != SQLITE_DONE && !isRefusedValue(rc)) return;
     unsaved_.erase(it);
   }
-  failing_ = !durable_;
+}
+
+void Prefs::raiseNotice() {
+  // Once a run: a disk that is nearly full takes some writes and refuses others, and the player
+  // should not hear of it at every save.
+  if (noticeRaised_) return;
+  noticeRaised_ = true;
+  noticePending_ = true;
 }
 
 const std::optional<PrefValue>* Prefs::unsavedValue(const std::string& key) const {
@@ -563,7 +568,6 @@ bool Prefs::deleteAll() {
   const int rc = impl_->write(impl_->delAll, "delete", "every key");
   if (rc == SQLITE_DONE) {
     unsaved_.clear();
-    failing_ = !durable_;
     return true;
   }
   for (const auto& entry : before) keepUnsaved(entry.first, std::nullopt);

@@ -70,9 +70,8 @@ class Prefs {
   bool hasUnsaved() const { return !unsaved_.empty(); }
   // Whether writes can reach a file at all (false for a stand-in made by openOrKeepInMemory).
   bool durable() const { return durable_; }
-  // The news that the store stopped saving, handed out once: true on the first call after a
-  // write was refused (or after a stand-in was opened), then false until a write has reached the
-  // disk again and a later one fails anew.
+  // The news that the store stopped saving, handed out once a run: true on the first call after
+  // the first refused write (or after a stand-in was opened), false ever after.
   bool takeWriteFailureNotice();
 
   // Every stored entry, for the script driver's `prefs` answer (values kept in memory included).
@@ -90,6 +89,7 @@ class Prefs {
   bool afterWrite(int rc, const std::string& key, std::optional<PrefValue> value);
   void keepUnsaved(const std::string& key, std::optional<PrefValue> value);
   void flushUnsaved();
+  void raiseNotice();
   // The value kept in memory for `key`: none when there is none; an empty optional inside when
   // the key was deleted in memory.
   const std::optional<PrefValue>* unsavedValue(const std::string& key) const;
@@ -97,7 +97,7 @@ class Prefs {
   std::unique_ptr<Impl> impl_;
   // Values the disk refused (an empty optional: a delete it refused), newest per key.
   std::map<std::string, std::optional<PrefValue>> unsaved_;
-  bool failing_ = false;
+  bool noticeRaised_ = false;
   bool noticePending_ = false;
   bool durable_ = true;
   std::filesystem::path path_;

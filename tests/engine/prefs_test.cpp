@@ -397,7 +397,7 @@ TEST_F(PrefsTest, WritesTheDiskRefusesLiveInMemoryAndReachItOnceItTakesWritesAga
     {
       FileSizeLimit limit(largestFile(dir_));
       EXPECT_FALSE(prefs.setString("big", std::string(2 << 20, 'm')));
-      EXPECT_TRUE(prefs.takeWriteFailureNotice()) << "failing again after a recovery is news";
+      EXPECT_FALSE(prefs.takeWriteFailureNotice()) << "told once a run, however it flickers";
     }
     EXPECT_TRUE(prefs.setString("big", "last"));
   }
