@@ -38,8 +38,8 @@ class Prefs {
 
   // Setters return false (and log) when the value does not reach the disk. A value the store
   // cannot hold at all (a NaN) is refused and the old value stays; a value the disk refuses is
-  // kept in memory, so reads see it for the rest of the run, and every later successful write
-  // first brings such values to the disk.
+  // kept in memory, so reads see it for the rest of the run, and the next write that reaches the
+  // disk brings such values along.
   bool setInt(const std::string& key, std::int32_t value);
   bool setFloat(const std::string& key, double value);
   bool setString(const std::string& key, const std::string& value);
