@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -315,9 +316,20 @@ Json ScriptDriver::cmdClick(std::string_view args) {
 
 Json ScriptDriver::cmdScreenshot(std::string_view args) {
   if (args.empty()) return fail("screenshot needs a file path: screenshot PATH");
+  const std::filesystem::path path{std::string(args)};
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A picture file is named .png; a folder or a device already there gets its own answer below.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  const bool fileOrNothing =
+      !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+  if (fileOrNothing && extension != ".png")
+    return fail("screenshot: only PNG pictures are written; give a path ending in .png (got '" +
+                std::string(args) + "')");
   if (!screenshotHandler)
     return fail("screenshot: this build has no renderer yet, so there is no picture to save");
-  std::string error = screenshotHandler(std::filesystem::path(std::string(args)));
+  std::string error = screenshotHandler(path);
   return error.empty() ? ok() : fail(error);
 }
 

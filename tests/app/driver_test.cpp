@@ -29,6 +29,7 @@
 #include "engine/random.h"
 #include "engine/world.h"
 #include "game/gameplay/player.h"
+#include "program_run.h"
 
 namespace {
 
@@ -446,43 +447,6 @@ TEST_F(DriverTest, ClickAndScreenshotUseTheirHooksWhenSet) {
 }
 
 // ---------------------------------------------------------------- the real program
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs the built program through a shell pipe: `stdinText` on its standard input, its standard
-// output read back line by line (standard error goes to `errFile`).
-ProgramRun runProgram(const std::string& args, const std::string& stdinText,
-                      const std::filesystem::path& work) {
-  std::filesystem::path input = work / "stdin.txt";
-  std::ofstream(input) << stdinText;
-  // Without a display, so that asking for the window gives the same answer on every machine.
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" NIMBRA_BINARY_DIR "/nimbra' " + args +
-                        " < '" + input.string() + "' 2> '" + (work / "stderr.txt").string() + "'";
-  ProgramRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::string current;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c == '\n') {
-      result.lines.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(c);
-    }
-  }
-  if (!current.empty()) result.lines.push_back(current);
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
   TempDir work;

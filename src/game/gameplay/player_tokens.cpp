@@ -59,7 +59,7 @@ void Player::catchToken() {
 
   ++letterBr;
   if (MainMenuScript* m = MainMenuScript::instance.get()) {
-    m->userMain.astroNum += 1;
+    m->userMain.addAstroNum(1);
     if (astroNumTxt) astroNumTxt->text = m->userMain.getAstroNumString();
     m->userMain.saveToPref(false);
   }

@@ -127,6 +127,10 @@ void MainMenuScript::start() {
 }
 
 void MainMenuScript::update() {
+  // Whichever save found the disk refusing (a full or read-only data folder), the player hears
+  // of it once, over whatever screen is up; what was not saved lives on in memory.
+  if (eng::Prefs* p = prefs(); p && p->takeWriteFailureNotice())
+    turnOnErrorMsgDialog(SAVE_FAILED_TEXT);
   scrollBackgrounds();
   spinPanelElements();
   if (world().input().backKeyDown()) onBackKey();

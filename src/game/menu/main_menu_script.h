@@ -115,6 +115,8 @@ class MainMenuScript final : public eng::Behaviour {
   // What the error dialog says when a rewarded advertisement cannot be had.
   static inline const std::string NO_ADS_TEXT =
       "There isn't available ads at the moment. Try again later.";
+  // Said once when the preferences store stops taking writes; the game goes on from memory.
+  static inline const std::string SAVE_FAILED_TEXT = "Your progress could not be saved";
 
   // --- hooks the layers that are not part of the menu fill in ---
   // Starts the mobile ads SDK (its completion is ignored). Unset: no advertising in this build.
