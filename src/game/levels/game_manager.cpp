@@ -11,6 +11,7 @@
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/gameplay/player.h"
+#include "game/levels/planets.h"
 #include "game/menu/main_menu_script.h"
 
 namespace {
@@ -37,10 +38,10 @@ bool contains(const int* begin, const int* end, int v) {
 }  // namespace
 
 bool GameManager::isDarkLevel(int level) {
-  return contains(std::begin(DARK_LVLS), std::end(DARK_LVLS), level);
+  return planets::isDarkLevel(level);
 }
 bool GameManager::isDarkAndLightLevel(int level) {
-  return contains(std::begin(DARK_AND_LIGHT_LVLS), std::end(DARK_AND_LIGHT_LVLS), level);
+  return planets::isDarkAndLightLevel(level);
 }
 
 void GameManager::awake() {
@@ -110,10 +111,10 @@ void GameManager::openWebUrl(const std::string& url) {
 void GameManager::ButtonClicked(int n, bool autoLoad) {
   if (!allowLoadingScene) return;
   allowLoadingScene = false;
-  if (!autoLoad) n += selectedPlanet == 4 ? 57 : selectedPlanet == 3 ? 30 : 4;
+  if (!autoLoad) n += std::max(planets::firstLevelOf(selectedPlanet), planets::FIRST_LEVEL);
   refreshBanners();
   MainMenuScript* m = menu();
-  const int unlocked = m ? m->userMain.unlockedLvl : 4;
+  const int unlocked = m ? m->userMain.unlockedLvl : planets::FIRST_LEVEL;
   if (unlocked >= n || enableLvls) {
     if (!autoLoad) click();
     activeAstroStatus();
@@ -318,7 +319,7 @@ eng::Routine GameManager::LoadNextLevel() {
   const int next = currentLevel + 1;
   while (!unload->isDone) co_await eng::nextFrame();
   if (MainMenuScript* m = menu()) m->tryToShowActivateNewRocketMsg();
-  if (currentLevel == 29 || currentLevel == 56 || currentLevel == 86) {
+  if (planets::isPlanetLastLevel(currentLevel)) {
     loadAllLevels(false);
     selectedPlanet += 1;
     centerHorScrollRect(selectedPlanet);

@@ -9,6 +9,7 @@
 #include "game/gameplay/color_hsv.h"
 #include "game/levels/fade_in_out_script.h"
 #include "game/levels/game_manager.h"
+#include "game/levels/planets.h"
 #include "game/menu/main_menu_script.h"
 
 namespace {
@@ -249,11 +250,13 @@ void GameManager::changePlanet(int planet, bool force) {
   const int skip = skipCandidate();
   if (SkipLvlImgExist) SkipLvlImgExist->setActive(false);
 
-  if (planet >= 2 && planet <= 4 && gridView) {
-    const int base = planet == 2 ? 4 : planet == 3 ? 30 : 57;
+  const planets::Planet* levels = planets::planet(planet);
+  if (levels && gridView) {
+    const int base = levels->firstLevel;
+    const int count = levels->lastLevel - levels->firstLevel + 1;
     const auto& labels = labelsOf(planet);
     MainMenuScript* m = menu();
-    const int unlocked = m ? m->userMain.unlockedLvl : 4;
+    const int unlocked = m ? m->userMain.unlockedLvl : planets::FIRST_LEVEL;
     gradient_ = {};
     auto texts = gridView->getComponentsInChildren<eng::ui::Text>(true);
     for (std::size_t idx = 0; idx < texts.size() && idx < 30; ++idx) {
@@ -283,19 +286,9 @@ void GameManager::changePlanet(int planet, bool force) {
         eng::Color c = gradient_.next();
         if (img) img->color = c;
       }
-      if (planet == 2) {
-        if (i <= 25)
-          label.text = labels[idx];
-        else
-          button->setActive(false);
-      } else if (planet == 3) {
-        if (i <= 26) label.text = labels[idx];
-        if (i == 26) button->setActive(true);
-        if (i >= 27) button->setActive(false);
-      } else {
-        label.text = labels[idx];
-        if (i >= 26) button->setActive(true);
-      }
+      // A planet shows as many buttons as it has levels.
+      if (i < count) label.text = labels[idx];
+      button->setActive(i < count);
     }
   }
   if (CoomingSoonTxt) CoomingSoonTxt->setActive(planet == 5);
