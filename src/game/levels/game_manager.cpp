@@ -8,6 +8,7 @@
 #include "engine/prefs.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/gameplay/player.h"
@@ -20,15 +21,9 @@ MainMenuScript* menu() {
   return MainMenuScript::instance.get();
 }
 
-// Turns a rectangle about its vertical axis by this many degrees per second of real time.
-constexpr float SPIN_DEG_PER_S = -700;
-
+// Turns a button about its vertical axis for a frame of real time.
 void spin(eng::ui::RectTransform* r) {
-  if (!r) return;
-  auto& t = r->transform();
-  t.setLocalRotation(
-      t.localRotation() *
-      eng::Quat::axisAngle({0, 1, 0}, SPIN_DEG_PER_S * eng::Time::unscaledDeltaTime()));
+  if (r) buttonspin::turn(*r, eng::Time::unscaledDeltaTime());
 }
 
 bool contains(const int* begin, const int* end, int v) {
