@@ -226,11 +226,13 @@ class Player final : public eng::Behaviour {
   eng::Object* getMaskPlayerObject();
   // Once per level, from the letter's descendants (the first caller decides on hidden ones).
   void gatherLaserMovers(bool includeHidden);
+  // Stops, pauses or resumes (the sound board's ACTION_SOUND_*) the loops of the power-ups that
+  // run: the shield's and the light's.
+  void powerUpLoops(int action);
 
  private:
   void deathStep();
   void hit(eng::Object& other);
-  void stopLongPowerUpSounds();
   void setVelocity(eng::Vec2 v);
   eng::Vec2 velocity() const;
 };

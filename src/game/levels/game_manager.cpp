@@ -68,15 +68,7 @@ void GameManager::errorClick() {
 }
 
 void GameManager::stopPowerUpLoops() {
-  Player* p = Player::instance.get();
-  MainMenuScript* m = menu();
-  if (!p || !m) return;
-  if (p->shieldActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
-  if (p->lightMagicActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
+  if (Player* p = Player::instance.get()) p->powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
 }
 
 void GameManager::resetLiquidEffect() {
@@ -386,15 +378,7 @@ void GameManager::pauseClicked(eng::ui::RectTransform* rect) {
   if (!normal && AstroNumTxt2Dark) AstroNumTxt2Dark->text = astro;
   if (AstroNumTxt2) AstroNumTxt2->object().setActive(normal);
   if (AstroNumTxt2Dark) AstroNumTxt2Dark->object().setActive(!normal);
-  Player* p = Player::instance.get();
-  if (p && m) {
-    if (p->shieldActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_PAUSE,
-                             true);
-    if (p->lightMagicActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_PAUSE,
-                             true);
-  }
+  if (Player* p = Player::instance.get()) p->powerUpLoops(MainMenuScript::ACTION_SOUND_PAUSE);
   refreshBanners();
   if (m) m->tryToShowActivateNewRocketMsg();
   startRoutine(pauseClickedCo(rect));
@@ -418,16 +402,7 @@ void GameManager::hidePauseMenu() {
   if (!allowLoadingScene) return;
   allowLoadingScene = false;
   click();
-  Player* p = Player::instance.get();
-  MainMenuScript* m = menu();
-  if (p && m) {
-    if (p->shieldActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_RESUME,
-                             true);
-    if (p->lightMagicActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_RESUME,
-                             true);
-  }
+  if (Player* p = Player::instance.get()) p->powerUpLoops(MainMenuScript::ACTION_SOUND_RESUME);
   if (PauseMenu) {
     if (auto* a = PauseMenu->getComponent<eng::Animator>()) a->setTrigger("hide");
   }
