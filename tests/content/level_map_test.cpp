@@ -65,6 +65,7 @@ TEST_F(LevelMap, TheGridFollowsProgressPlanetAndLabelMode) {
     gm().numOrLetter = c.numbers;
     if (c.planet != 2) toPlanet(c.planet);
     gm().changePlanet(c.planet, true);
+    eng::ui::layout(*world);  // where the layout puts the labels
 
     int shown = 0, opened = 0;
     for (int i = 0; i < 30; ++i) {

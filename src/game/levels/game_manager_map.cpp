@@ -42,6 +42,15 @@ void onClick(eng::Object& o, std::function<void()> f) {
   }
 }
 
+// A label's place in its button. The layout moves the anchored position along with the local
+// position, so writing both would move the label twice: only the anchored position is written.
+void placeLabel(eng::ui::Text& label, eng::Vec2 pos) {
+  if (auto* r = label.object().getComponent<eng::ui::RectTransform>())
+    r->anchoredPosition = pos;
+  else
+    label.object().transform().setLocalPosition({pos.x, pos.y, 0});
+}
+
 std::vector<std::string> range(int from, int to) {
   std::vector<std::string> out;
   for (int i = from; i <= to; ++i) out.push_back(std::to_string(i));
@@ -265,7 +274,6 @@ void GameManager::changePlanet(int planet, bool force) {
       eng::Object* button = label.object().parent();
       if (!button) continue;
       auto* img = button->getComponent<eng::ui::Image>();
-      auto* labelRect = label.object().getComponent<eng::ui::RectTransform>();
       const int level = base + i;
       if (unlocked < level) {
         if (img) {
@@ -275,14 +283,12 @@ void GameManager::changePlanet(int planet, bool force) {
           if (spriteLvl.size() > 1) MainMenuScript::applySprite(*img, spriteLvl[1]);
         }
         label.fontSize = 45;
-        if (labelRect) labelRect->anchoredPosition = {60, 12};
-        label.object().transform().setLocalPosition({60, 12, 0});
+        placeLabel(label, {60, 12});
         if (level == skip) buildSkipBtn(*button);
       } else {
         if (img && !spriteLvl.empty()) MainMenuScript::applySprite(*img, spriteLvl[0]);
         label.fontSize = numOrLetter ? fontSize : 110;
-        if (labelRect) labelRect->anchoredPosition = {0, 0};
-        label.object().transform().setLocalPosition({0, 0, 0});
+        placeLabel(label, {0, 0});
         eng::Color c = gradient_.next();
         if (img) img->color = c;
       }
@@ -308,8 +314,11 @@ void GameManager::buildSkipBtn(eng::Object& t) {
   if (!SkipLvlImgExist) return;
   SkipLvlImgExist->setParent(&t, false);
   SkipLvlImgExist->transform().setLocalScale({1, 1, 1});
-  SkipLvlImgExist->transform().setLocalPosition({0, 0, 0});
-  if (auto* r = SkipLvlImgExist->getComponent<eng::ui::RectTransform>()) r->anchoredPosition = {};
+  // As with the labels, the anchored position alone places it (the local one would add to it).
+  if (auto* r = SkipLvlImgExist->getComponent<eng::ui::RectTransform>())
+    r->anchoredPosition = {};
+  else
+    SkipLvlImgExist->transform().setLocalPosition({0, 0, 0});
   SkipLvlImgExist->setActive(true);
 }
 
