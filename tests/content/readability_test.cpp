@@ -74,6 +74,9 @@ class Readable : public leveltest::LevelMode {
     start(openMap);
     eng::RendererOptions options;
     options.drawEveryFrame = false;
+    // The desktop window's size: a quarter of the pixels to draw and read back.
+    options.width = 540;
+    options.height = 960;
     renderer = eng::Renderer::create(*world, options, &error);
     if (!renderer) return false;
     frames(2);  // texts measured with the real fonts from now on
