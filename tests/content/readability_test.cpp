@@ -253,6 +253,11 @@ TEST_F(Readable, TextsOnButtonsPanelsAndTheSkyStandOut) {
   MainMenuScript::instance->setRocket(19);
   seconds(0.8);
   for (const char* n : {"ToastText", "ToastEarnLabel", "RocketPrice5"}) expectReadable(n);
+  // One they can: the toast offers to buy it.
+  user().astroNum = 100;
+  MainMenuScript::instance->setRocket(1);
+  seconds(0.8);
+  expectReadable("ToastBuyLabel");
   MainMenuScript::instance->setRocket(0);
   seconds(1.5);
 
