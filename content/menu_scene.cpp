@@ -23,8 +23,8 @@ namespace content {
 namespace {
 
 using namespace eng::ui;
-using menu::INK;
 using menu::button;
+using menu::INK;
 using menu::label;
 using menu::picture;
 using menu::rect;
