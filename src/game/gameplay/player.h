@@ -226,6 +226,9 @@ class Player final : public eng::Behaviour {
   eng::Object* getMaskPlayerObject();
   // Once per level, from the letter's descendants (the first caller decides on hidden ones).
   void gatherLaserMovers(bool includeHidden);
+  // Stops, pauses or resumes (the sound board's ACTION_SOUND_*) the loops of the power-ups that
+  // run: the shield's and the light's.
+  void powerUpLoops(int action);
 
  private:
   // The level's last token is caught: from then on nothing may hurt the rocket again, whatever
@@ -233,7 +236,6 @@ class Player final : public eng::Behaviour {
   bool levelComplete() const;
   void deathStep();
   void hit(eng::Object& other);
-  void stopLongPowerUpSounds();
   void setVelocity(eng::Vec2 v);
   eng::Vec2 velocity() const;
 };

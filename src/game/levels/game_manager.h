@@ -51,8 +51,6 @@ class GameManager final : public eng::Behaviour {
   static inline std::function<void()> startGoogleSignIn;  // the sign-in after the first start
 
   static constexpr int MAP_SCENE = 3;
-  static constexpr int DARK_LVLS[] = {29, 42, 56, 75, 86};
-  static constexpr int DARK_AND_LIGHT_LVLS[] = {32, 33, 41, 53, 77};
   static constexpr int AD_LVLS[] = {11, 15, 19, 23, 27, 33, 37, 41, 45,
                                     49, 53, 60, 64, 68, 72, 76, 80, 84};
   static bool isDarkLevel(int level);

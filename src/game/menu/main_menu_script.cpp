@@ -9,14 +9,12 @@
 #include "engine/reachability.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/levels/bg_music.h"
 
 namespace {
-
-// The button a scene load spins, in degrees per second about its vertical axis.
-constexpr float LOAD_SPIN_DEGREES = -700.0f;
 
 void setActive(const eng::Ref<eng::Object>& o, bool on) {
   if (o) o->setActive(on);
@@ -284,10 +282,7 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
     co_return;
   }
   while (!op->isDone) {
-    if (spin)
-      spin->transform().setLocalRotation(
-          spin->transform().localRotation() *
-          eng::Quat::euler(0, LOAD_SPIN_DEGREES * eng::Time::deltaTime(), 0));
+    if (spin) buttonspin::turn(*spin, eng::Time::deltaTime());
     co_await eng::nextFrame();
   }
   changeShowable(false);
