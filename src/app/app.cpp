@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "game/core/deployment_settings.h"
+#include "game/core/game_state.h"
 #include "game/core/unit_class.h"
 
 #include <charconv>
@@ -164,6 +165,8 @@ App::App(Options options) : options_(std::move(options)) {
                                                    : eng::AudioBackend::Auto);
   eng::AudioMixer::setCurrent(mixer_);
   world_ = std::make_unique<eng::World>();
+  // The game's class-wide state is this world's: made here, dropped with the world.
+  GameState::current();
   content::registerScenes(*world_);
 }
 
