@@ -119,6 +119,12 @@ class World {
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
+  // The same, or null while none has been made.
+  template <class T>
+  T* findAttachment() const {
+    const std::size_t id = attachmentId<T>();
+    return id < attachments_.size() ? static_cast<T*>(attachments_[id].get()) : nullptr;
+  }
 
  private:
   static std::size_t newAttachmentId();
