@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <stdlib.h>
 
@@ -17,9 +18,11 @@
 #include "engine/input.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/core/deployment_settings.h"
 #include "game/core/game_state.h"
 #include "game/core/menu_hooks.h"
 #include "game/core/prefs_x.h"
+#include "game/core/unit_class.h"
 #include "game/core/user_class.h"
 #include "game/gameplay/endless_link.h"
 #include "game/gameplay/enemy_script.h"
@@ -62,7 +65,7 @@ bool stepUntil(eng::World& world, Done done) {
 // and the map, as a player gets there.
 class Game {
  public:
-  explicit Game(std::uint64_t seed) : app_(options(dir_.path, seed)) {
+  explicit Game(std::optional<std::uint64_t> seed) : app_(options(dir_.path, seed)) {
     app_.world().camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
     input_ = std::make_shared<eng::ScriptedInput>();
     app_.world().input().setBackend(input_);
@@ -152,7 +155,7 @@ class Game {
   }
 
  private:
-  static app::Options options(const std::filesystem::path& dir, std::uint64_t seed) {
+  static app::Options options(const std::filesystem::path& dir, std::optional<std::uint64_t> seed) {
     app::Options o;
     o.headless = true;
     o.dataDir = dir;
@@ -194,6 +197,7 @@ TEST(GameState, ASecondGameStartsWithNoneOfTheFirstOnesState) {
     GameManager::startGoogleSignIn = [] {};
     InterstitialAds::current = &ads;
     MenuHooks::rocketPosMultiplier = 35;
+    UnitClass::urlServer = "https://stale.example/";  // as a settings file of that game set it
     for (int i = 0; i < 5; ++i) EnemyScript::rnd().next();
   }
 
@@ -224,6 +228,20 @@ TEST(GameState, ASecondGameStartsWithNoneOfTheFirstOnesState) {
   EXPECT_FALSE(Player::magicHazards->isLaserMover);
   EXPECT_EQ(FadeInOutScript::gameRunning, nullptr);
   EXPECT_EQ(EnemyScript::rnd().next(), firstEnemyDraw) << "the generators start over";
+  EXPECT_EQ(UnitClass::urlServer, DeploymentSettings{}.urlServer)
+      << "a game without a settings file runs on the defaults";
+}
+
+TEST(GameState, AnUnseededGameDrawsAfreshAfterASeededOne) {
+  auto firstDraws = [](std::optional<std::uint64_t> seed) {
+    Game game(seed);
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i) draws.push_back(EnemyScript::rnd().next());
+    return draws;
+  };
+  const std::vector<int> seeded = firstDraws(7);
+  EXPECT_EQ(firstDraws(7), seeded);
+  EXPECT_NE(firstDraws(std::nullopt), seeded);
 }
 
 TEST(GameState, TheSameSeedPlaysTheSameLevelAloneAndAfterOtherGames) {
