@@ -862,7 +862,9 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   };
 
   const auto limitFrames = static_cast<std::int64_t>(std::ceil(timeLimit / FRAME));
-  Player* rocket = nullptr;
+  // By reference, not by address: the rocket of a restarted level may be made where the old one
+  // was, and must still count as a new rocket.
+  eng::Ref<Player> rocket;
   Vec offset{0, -0.5};  // finger below the rocket, so it never hides what it steers
   Vec target{};
   Vec lastPos{1e9, 1e9};
@@ -898,7 +900,7 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
     // a stale offset, so the finger lifts after any jump and lands again where it belongs.
     // The teleport ends (and drops the anchor) a while after the jump, so the finger keeps
     // landing afresh for a moment.
-    if (Player::instance.get() == rocket && len(pos - lastPos) > JUMP)
+    if (rocket == Player::instance.get() && len(pos - lastPos) > JUMP)
       regripUntil = f + REGRIP_FRAMES;
     const bool regrip = f < regripUntil && f % (REGRIP_FRAMES / 6) == 0;
     if (const int died = deaths(); died != deathsSeen) {
@@ -921,14 +923,14 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
         std::cerr << '\n';
       }
     }
-    if (Player::instance.get() != rocket) watch.restart(f);
+    if (rocket != Player::instance.get()) watch.restart(f);
     if (trace && Player::instance->letterBr != catchesSeen) {
       catchesSeen = Player::instance->letterBr;
       std::cerr << "level " << level << " t=" << std::fixed << std::setprecision(2)
                 << static_cast<double>(f) * FRAME << " catch " << catchesSeen << '\n';
     }
     lastPos = pos;
-    if (Player::instance.get() != rocket || regrip) {
+    if (rocket != Player::instance.get() || regrip) {
       // A new rocket (the start, or a restart after a crash), or a teleport: put the finger down
       // afresh.
       rocket = Player::instance.get();

@@ -10,5 +10,5 @@ void DefaultScene::awake() {
 }
 
 void DefaultScene::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }
