@@ -715,11 +715,19 @@ class HazardWatch {
       }
       const double elapsed = static_cast<double>(frame - clock.since) * FRAME;
       const double show = rocket->laserBeamClass.showTime, hide = rocket->laserBeamClass.hideTime;
+      // The rocket tries a switch every show and hide time after the last one, but the freeze
+      // lets none through: a beam that missed its switch waits for the next try, a lit one stays
+      // lit while the freeze holds.
+      const double cycle = show + hide;
+      auto nextTry = [&](double first) {
+        return elapsed <= first ? first - elapsed
+                                : first + std::ceil((elapsed - first) / cycle) * cycle - elapsed;
+      };
       if (clock.on) {
-        h.until = clock.known ? std::max(0.0, show - elapsed) : show;
+        h.until = rocket->freezeActive ? INF : clock.known ? nextTry(show) : show;
         h.from = 0;
       } else {
-        h.from = clock.known ? std::max(0.0, hide - elapsed) : 0;
+        h.from = clock.known ? nextTry(hide) : 0;
         h.until = h.from + show;
       }
     } else if (!box.enabled() && !toggles) {
@@ -854,7 +862,9 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   };
 
   const auto limitFrames = static_cast<std::int64_t>(std::ceil(timeLimit / FRAME));
-  Player* rocket = nullptr;
+  // By reference, not by address: the rocket of a restarted level may be made where the old one
+  // was, and must still count as a new rocket.
+  eng::Ref<Player> rocket;
   Vec offset{0, -0.5};  // finger below the rocket, so it never hides what it steers
   Vec target{};
   Vec lastPos{1e9, 1e9};
@@ -890,7 +900,7 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
     // a stale offset, so the finger lifts after any jump and lands again where it belongs.
     // The teleport ends (and drops the anchor) a while after the jump, so the finger keeps
     // landing afresh for a moment.
-    if (Player::instance.get() == rocket && len(pos - lastPos) > JUMP)
+    if (rocket == Player::instance.get() && len(pos - lastPos) > JUMP)
       regripUntil = f + REGRIP_FRAMES;
     const bool regrip = f < regripUntil && f % (REGRIP_FRAMES / 6) == 0;
     if (const int died = deaths(); died != deathsSeen) {
@@ -913,14 +923,14 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
         std::cerr << '\n';
       }
     }
-    if (Player::instance.get() != rocket) watch.restart(f);
+    if (rocket != Player::instance.get()) watch.restart(f);
     if (trace && Player::instance->letterBr != catchesSeen) {
       catchesSeen = Player::instance->letterBr;
       std::cerr << "level " << level << " t=" << std::fixed << std::setprecision(2)
                 << static_cast<double>(f) * FRAME << " catch " << catchesSeen << '\n';
     }
     lastPos = pos;
-    if (Player::instance.get() != rocket || regrip) {
+    if (rocket != Player::instance.get() || regrip) {
       // A new rocket (the start, or a restart after a crash), or a teleport: put the finger down
       // afresh.
       rocket = Player::instance.get();

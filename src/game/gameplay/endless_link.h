@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/core/game_state.h"
 #include "game/gameplay/laser_on_off.h"
 
 class EndlessLink {
@@ -29,5 +30,5 @@ class EndlessLink {
   // An interstitial shown at the end of a run has closed.
   virtual void endAdListener() {}
 
-  static inline EndlessLink* current = nullptr;
+  static inline GameField<&GameState::endlessLink> current{GAME_STATE};
 };

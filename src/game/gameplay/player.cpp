@@ -10,7 +10,6 @@
 #include "game/menu/main_menu_script.h"
 
 namespace {
-constexpr float RAD_TO_DEG = 57.29578f;
 // The endless container's rise that the heading leaves out.
 constexpr float ENDLESS_RISE = 1.2f;
 }  // namespace
@@ -22,7 +21,7 @@ void Player::awake() {
   collideEnemy = true;
   infAllow = true;
   allowMovePlayer = true;
-  FadeInOutScript::gameRunning = [] { return Player::runGame; };
+  FadeInOutScript::gameRunning = []() -> bool { return Player::runGame; };
 
   rb = object().getComponent<eng::Rigidbody2D>();
   MainMenuScript* menu = MainMenuScript::instance.get();
@@ -149,7 +148,7 @@ void Player::update() {
       if (infinityLvl) v.y -= ENDLESS_RISE;
       if (!(v.x == 0 && v.y == 0) &&
           (v.x < -defCheck || v.x > defCheck || v.y > defCheck || v.y < -defCheck))
-        angle = std::atan2(v.y, v.x) * RAD_TO_DEG;
+        angle = std::atan2(v.y, v.x) * eng::RAD2DEG;
     }
     transform().setRotation(eng::Quat::eulerZ(angle));
     if (isHIRunning) bonusDisplay();

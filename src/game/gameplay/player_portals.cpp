@@ -79,7 +79,7 @@ eng::Routine Player::telOff(eng::Ref<eng::Object> portal) {
           if (p > pscaleOG * 0.5f) allowMovePlayer = true;
           setFlatScale(object(), p);
         } else {
-          if (!shieldActive) collideEnemy = true;
+          if (!shieldActive && !levelComplete()) collideEnemy = true;
           setFlatScale(object(), pscaleOG);
           scaleUpDownActive = false;
           scaleUpDonwInt = -1;

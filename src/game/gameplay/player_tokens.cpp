@@ -36,15 +36,11 @@ eng::Routine Player::spawnLetter() {
   collideToken = true;
 }
 
-void Player::stopLongPowerUpSounds() {
+void Player::powerUpLoops(int action) {
   MainMenuScript* m = MainMenuScript::instance.get();
   if (!m) return;
-  if (shieldActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
-  if (lightMagicActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
+  if (shieldActive) m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, action, true);
+  if (lightMagicActive) m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, action, true);
 }
 
 void Player::catchToken() {
@@ -59,7 +55,7 @@ void Player::catchToken() {
 
   ++letterBr;
   if (MainMenuScript* m = MainMenuScript::instance.get()) {
-    m->userMain.astroNum += 1;
+    m->userMain.addAstroNum(1);
     if (astroNumTxt) astroNumTxt->text = m->userMain.getAstroNumString();
     m->userMain.saveToPref(false);
   }
@@ -84,7 +80,7 @@ void Player::catchToken() {
   if (letterBr == letterClass.tokenNumReq) {
     collideEnemy = false;
     play(MainMenuScript::SOUND_LEVEL_COMPLETED);
-    stopLongPowerUpSounds();
+    powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
     hint(world(), "NextLetterImg1", 1);
     if (letterClass.tokenNumReq == 3) {
       hint(world(), "NextLetterImg2", 1);
@@ -125,7 +121,7 @@ eng::Routine Player::reuseLetter(bool pickedUp, bool reuse) {
 void Player::nextLevel() {
   runGame = false;
   removeAllEnemies_Magic0(false);
-  stopLongPowerUpSounds();
+  powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
   if (GameManager* gm = GameManager::instance.get()) gm->CompleteLevel();
 }
 
