@@ -46,10 +46,11 @@ class AdControllers : public CoreTest {
     UnitClass::isDev = true;
     UnitClass::isPremium = false;
     sdk.initialize({});
+    world = std::make_unique<eng::World>();
+    // This game's platform and screens (they belong to the world just made).
     AdsPlatform::sdk = &sdk;
     EndlessLink::current = &endless;
     ProfileAdLink::current = &wheel;
-    world = std::make_unique<eng::World>();
     world->registerScene(0, "ads", [](eng::Scene& scene) {
       eng::Object& holder = scene.createObject("AdControllers");
       scene.createObject("adBanner", &holder).addComponent<adBanner>();
@@ -62,9 +63,6 @@ class AdControllers : public CoreTest {
   }
   void TearDown() override {
     world.reset();
-    AdsPlatform::sdk = nullptr;
-    EndlessLink::current = nullptr;
-    ProfileAdLink::current = nullptr;
     CoreTest::TearDown();
   }
   void frames(int n) {

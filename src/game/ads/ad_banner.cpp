@@ -8,7 +8,7 @@ void adBanner::start() {
 }
 
 void adBanner::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }
 
 void adBanner::requestBanner(bool show) {

@@ -6,12 +6,13 @@
 
 #include "engine/behaviour.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 #include "platform/ads/ads_sdk.h"
 
 class adBanner final : public eng::Behaviour {
   NIMBRA_COMPONENT(adBanner)
  public:
-  static inline eng::Ref<adBanner> instance;
+  static inline Currenton<&GameState::banner> instance{GAME_STATE};
 
   // The banner, none until first requested (a copy of the controller starts without one).
   std::unique_ptr<ads::BannerView> bannerView;

@@ -10,7 +10,7 @@ void adFullScreen::start() {
 }
 
 void adFullScreen::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }
 
 void adFullScreen::loadAd() {

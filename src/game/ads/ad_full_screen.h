@@ -6,12 +6,13 @@
 
 #include "engine/behaviour.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 #include "platform/ads/ads_sdk.h"
 
 class adFullScreen final : public eng::Behaviour {
   NIMBRA_COMPONENT(adFullScreen)
  public:
-  static inline eng::Ref<adFullScreen> instance;
+  static inline Currenton<&GameState::fullScreen> instance{GAME_STATE};
 
   // The current interstitial, none when nothing is loading or loaded.
   std::unique_ptr<ads::InterstitialAd> fullScreenAd;

@@ -10,7 +10,7 @@ void adReward::start() {
 }
 
 void adReward::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }
 
 void adReward::loadAd() {

@@ -7,12 +7,13 @@
 
 #include "engine/behaviour.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 #include "platform/ads/ads_sdk.h"
 
 class adReward final : public eng::Behaviour {
   NIMBRA_COMPONENT(adReward)
  public:
-  static inline eng::Ref<adReward> instance;
+  static inline Currenton<&GameState::reward> instance{GAME_STATE};
   static inline const std::string NO_ADS_TEXT =
       "There isn't available ads at the moment. Try again later.";
 

@@ -4,6 +4,7 @@
 // hear how a rewarded advertisement ended besides level mode.
 #pragma once
 
+#include "game/core/game_state.h"
 #include "platform/ads/ads_sdk.h"
 
 // The profile screen's wheel of fortune as the rewarded controller sees it; the profile
@@ -16,11 +17,11 @@ class ProfileAdLink {
   // It closed; the reward was earned exactly when `hasWonPrice`.
   virtual void endAdListener(bool hasWonPrice) = 0;
 
-  static inline ProfileAdLink* current = nullptr;
+  static inline GameField<&GameState::profileAdLink> current{GAME_STATE};
 };
 
 struct AdsPlatform {
-  static inline ads::AdsSdk* sdk = nullptr;
+  static inline GameField<&GameState::adsSdk> sdk{GAME_STATE};
 
   // The main menu starts the SDK when it is created; its completion is ignored.
   static void initialize();

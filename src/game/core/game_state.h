@@ -24,6 +24,9 @@
 namespace eng {
 class Object;
 }
+namespace ads {
+class AdsSdk;
+}
 class BgMusic;
 class DefaultScene;
 class EndlessLink;
@@ -34,8 +37,12 @@ class MainMenuScript;
 class MoveEllipsePath;
 class ParticleSystemCelebration;
 class Player;
+class ProfileAdLink;
 class RewardedAds;
 class UfoScript;
+class adBanner;
+class adFullScreen;
+class adReward;
 
 // What the rocket's magics do to the other hazards of the level. The hazards fill these in when
 // they exist; unset, a magic has nothing to act on.
@@ -73,10 +80,20 @@ class GameState {
   eng::Ref<MoveEllipsePath> ellipseMover2;
   // The endless scene's blinking beam, the last one created.
   eng::Ref<LaserOnOff> laserOnOff;
-  // Registered by the controllers themselves while they live; none in level mode / no ads yet.
+  // The advertising controllers.
+  eng::Ref<adBanner> banner;
+  eng::Ref<adFullScreen> fullScreen;
+  eng::Ref<adReward> reward;
+  // Registered by the controllers themselves while they live; none in level mode / outside the
+  // profile screen.
   EndlessLink* endlessLink = nullptr;
+  ProfileAdLink* profileAdLink = nullptr;
   InterstitialAds* interstitialAds = nullptr;
   RewardedAds* rewardedAds = nullptr;
+
+  // ----- the platform packages this game was given (by the app, or a test) -----
+  // None: no advertising in this build.
+  ads::AdsSdk* adsSdk = nullptr;
 
   // ----- flags -----
   // The game-running flag every moving thing obeys (`Player::runGame`).
