@@ -24,4 +24,46 @@ Object* Scene::find(std::string_view objectName) const {
   return nullptr;
 }
 
+std::vector<Object*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto& r : roots_)
+    r->visit([&](const Object& o) {
+      if (!o.activeSelf()) return false;
+      if (o.tag == tag) out.push_back(const_cast<Object*>(&o));
+      return true;
+    });
+  return out;
+}
+
+Object* Scene::findWithTag(std::string_view tag) const {
+  Object* found = nullptr;
+  for (auto& r : roots_) {
+    r->visit([&](const Object& o) {
+      if (found || !o.activeSelf()) return false;
+      if (o.tag == tag) found = const_cast<Object*>(&o);
+      return !found;
+    });
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+Object* Scene::findActive(std::string_view objectName) const {
+  Object* found = nullptr;
+  for (auto& r : roots_) {
+    r->visit([&](const Object& o) {
+      if (found || !o.activeSelf()) return false;
+      if (o.name == objectName) found = const_cast<Object*>(&o);
+      return !found;
+    });
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+Object* Scene::findIncludingHidden(std::string_view objectName) const {
+  if (Object* o = findActive(objectName)) return o;
+  return find(objectName);
+}
+
 }  // namespace eng
