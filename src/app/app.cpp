@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "game/core/deployment_settings.h"
+#include "game/core/game_state.h"
 #include "game/core/unit_class.h"
 
 #include <charconv>
@@ -154,16 +155,24 @@ App::App(Options options) : options_(std::move(options)) {
   }
   eng::Prefs::setCurrent(prefs_.get());
   // Deployment settings are fixed for the whole run; a broken file leaves the safe defaults
-  // (its problems are already in the log).
-  if (!options_.settingsFile.empty())
-    UnitClass::applySettings(loadDeploymentSettings(options_.settingsFile).settings);
-  // Before the world exists, so that whatever the scenes draw at creation is seeded too.
-  if (options_.seed) eng::seedAll(*options_.seed);
+  // (its problems are already in the log). Set every time: a game never runs on the settings
+  // of a game before it in the same process.
+  UnitClass::applySettings(options_.settingsFile.empty()
+                               ? DeploymentSettings{}
+                               : loadDeploymentSettings(options_.settingsFile).settings);
+  // Before the world exists, so that whatever the scenes draw at creation is seeded too. An
+  // unseeded game draws afresh even after a seeded one.
+  if (options_.seed)
+    eng::seedAll(*options_.seed);
+  else
+    eng::unseedAll();
   // Headless runs keep time with a simulated mixer: same clocks, no device, same answers on CI.
   mixer_ = eng::createAudioMixer(options_.headless ? eng::AudioBackend::Simulated
                                                    : eng::AudioBackend::Auto);
   eng::AudioMixer::setCurrent(mixer_);
   world_ = std::make_unique<eng::World>();
+  // The game's class-wide state is this world's: made here, dropped with the world.
+  GameState::current();
   content::registerScenes(*world_);
 }
 

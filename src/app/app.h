@@ -59,7 +59,8 @@ struct ParsedOptions {
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // One run of the game. Members are torn down world first, then the preferences store, so the
-// game can still save while its scenes unload.
+// game can still save while its scenes unload. The world carries the game's class-wide state
+// (game/core/game_state.h): a new App starts with none of the last one's.
 class App {
  public:
   // Creates the data folder when missing, opens the preferences store there and makes it the

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/log.h"
@@ -23,7 +24,15 @@ World::~World() {
   routineById_.clear();
   templates_.clear();
   physics_.reset();
+  // While this is still the current world, so that their destructors may look at it.
+  attachments_.clear();
   if (current_ == this) current_ = nullptr;
+}
+
+std::size_t World::newAttachmentId() {
+  // Numbers kinds of attachment, never worlds: the same for every world of the process.
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 World& World::current() {

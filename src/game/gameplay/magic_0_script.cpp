@@ -17,8 +17,7 @@ eng::Vec3 lerp(eng::Vec3 a, eng::Vec3 b, float t) {
 }  // namespace
 
 eng::Rng& Magic_0Script::rnd() {
-  static eng::Rng r("Magic_0Script");
-  return r;
+  return GameState::current().magicRnd;
 }
 
 void Magic_0Script::onEnable() {

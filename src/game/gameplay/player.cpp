@@ -22,7 +22,7 @@ void Player::awake() {
   collideEnemy = true;
   infAllow = true;
   allowMovePlayer = true;
-  FadeInOutScript::gameRunning = [] { return Player::runGame; };
+  FadeInOutScript::gameRunning = []() -> bool { return Player::runGame; };
 
   rb = object().getComponent<eng::Rigidbody2D>();
   MainMenuScript* menu = MainMenuScript::instance.get();

@@ -56,7 +56,7 @@ void Player::onTriggerWith(eng::Object& o) {
     allowMagCol = false;
     play(MainMenuScript::SOUND_DESTROY_ENEMIES);
     removeAllEnemies_Magic0(true);
-    if (magicHazards.ufoRemoveLasersAll) magicHazards.ufoRemoveLasersAll();
+    if (magicHazards->ufoRemoveLasersAll) magicHazards->ufoRemoveLasersAll();
     magic_0Spawn(false, o);
   } else if (n == "Magic_Sun") {
     if (!allowMagCol) return;

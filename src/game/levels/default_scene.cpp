@@ -9,5 +9,5 @@ void DefaultScene::awake() {
 }
 
 void DefaultScene::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }

@@ -61,10 +61,7 @@ void MainMenuScript::awake() {
 }
 
 void MainMenuScript::onDestroy() {
-  if (instance == this) {
-    instance.reset();
-    MenuHooks::updateDB = nullptr;
-  }
+  if (instance.release(this)) MenuHooks::updateDB = nullptr;
 }
 
 void MainMenuScript::start() {

@@ -32,11 +32,11 @@ class MainMenuScript final : public eng::Behaviour {
   using ClipRef = std::shared_ptr<const eng::AudioClip>;
 
   // --- the one controller and the menu's scene numbers ---
-  static inline eng::Ref<MainMenuScript> instance;
+  static inline Currenton<&GameState::mainMenu> instance{GAME_STATE};
   static constexpr int profileIndex = 1;
   static constexpr int infIndex = 2;
   static constexpr int allLvlsIndex = 3;
-  static inline int& rocketPosMultiplier = MenuHooks::rocketPosMultiplier;
+  static inline GameField<&GameState::rocketPosMultiplier> rocketPosMultiplier{GAME_STATE};
 
   // --- panel states ---
   static constexpr std::int32_t SHOWING_NOTHING = -1;
@@ -115,12 +115,12 @@ class MainMenuScript final : public eng::Behaviour {
 
   // --- hooks the layers that are not part of the menu fill in ---
   // Starts the mobile ads SDK (its completion is ignored). Unset: no advertising in this build.
-  static inline std::function<void()> initializeAds;
+  static inline GameField<&GameState::initializeAds> initializeAds{GAME_STATE};
   // Each returns the player to the menu with the factory open when its controller is on top, and
   // says whether it did: the profile screen, the endless run, the level mode, tried in this order.
-  static inline std::function<bool()> profileOpenFactory;
-  static inline std::function<bool()> endlessOpenFactory;
-  static inline std::function<bool()> levelsOpenFactory;
+  static inline GameField<&GameState::profileOpenFactory> profileOpenFactory{GAME_STATE};
+  static inline GameField<&GameState::endlessOpenFactory> endlessOpenFactory{GAME_STATE};
+  static inline GameField<&GameState::levelsOpenFactory> levelsOpenFactory{GAME_STATE};
 
   // ===== state =====
   UserClass userMain;
