@@ -35,12 +35,16 @@ std::vector<Object*> Scene::findAllWithTag(std::string_view tag) const {
   return out;
 }
 
-Object* Scene::findWithTag(std::string_view tag) const {
+namespace {
+
+// The first active object of the scene (depth first, hidden subtrees skipped) that `match` takes.
+template <class Match>
+Object* firstActive(const std::vector<std::unique_ptr<Object>>& roots, Match match) {
   Object* found = nullptr;
-  for (auto& r : roots_) {
+  for (auto& r : roots) {
     r->visit([&](const Object& o) {
       if (found || !o.activeSelf()) return false;
-      if (o.tag == tag) found = const_cast<Object*>(&o);
+      if (match(o)) found = const_cast<Object*>(&o);
       return !found;
     });
     if (found) return found;
@@ -48,17 +52,14 @@ Object* Scene::findWithTag(std::string_view tag) const {
   return nullptr;
 }
 
+}  // namespace
+
+Object* Scene::findWithTag(std::string_view tag) const {
+  return firstActive(roots_, [&](const Object& o) { return o.tag == tag; });
+}
+
 Object* Scene::findActive(std::string_view objectName) const {
-  Object* found = nullptr;
-  for (auto& r : roots_) {
-    r->visit([&](const Object& o) {
-      if (found || !o.activeSelf()) return false;
-      if (o.name == objectName) found = const_cast<Object*>(&o);
-      return !found;
-    });
-    if (found) return found;
-  }
-  return nullptr;
+  return firstActive(roots_, [&](const Object& o) { return o.name == objectName; });
 }
 
 Object* Scene::findIncludingHidden(std::string_view objectName) const {
