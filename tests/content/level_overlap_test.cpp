@@ -8,6 +8,7 @@
 
 #include "engine/physics.h"
 #include "game/gameplay/magic_0_script.h"
+#include "game/levels/fade_in_out_script.h"
 #include "level_fixture.h"
 
 namespace {
@@ -86,6 +87,35 @@ TEST_F(TwoLevels, EachLevelsRocketAndPickupsKeepToTheirOwnLetter) {
   unload(OVER);
   EXPECT_EQ(objectCount(*under), underObjects);
   EXPECT_TRUE(world->findAllWithTag("BlackHole").empty());
+}
+
+// A catch lights the hints of the rocket's own level, and the level controller recolours the hints
+// of the level it plays, not those of the level beneath.
+TEST_F(TwoLevels, ACatchAndTheDarkLookReachTheHintsOfTheirOwnLevel) {
+  load(OVER);
+  eng::Scene* under = world->sceneByBuildIndex(UNDER);
+  eng::Scene* over = world->sceneByBuildIndex(OVER);
+  auto hintOf = [](eng::Scene& s, const char* name) {
+    eng::Object* o = s.findIncludingHidden(name);
+    return o ? o->getComponent<FadeInOutScript>() : nullptr;
+  };
+  FadeInOutScript* underHint = hintOf(*under, "NextLetterImg1");
+  FadeInOutScript* overHint = hintOf(*over, "NextLetterImg1");
+  ASSERT_TRUE(underHint && overHint);
+  Player* rocket = rocketOf(*over);
+  ASSERT_NE(rocket, nullptr);
+  ASSERT_GT(rocket->letterClass.tokenNumReq, 1) << "the catch must not end the level";
+  rocket->catchToken();
+  EXPECT_FALSE(overHint->firstTime) << "the new level's hint flashes";
+  EXPECT_TRUE(underHint->firstTime) << "the other level's hint is left alone";
+
+  gm().currentLevel = OVER;
+  const eng::Color before = underHint->image->color;
+  gm().setNextLetterColor({1, 0, 0, 0.4f});
+  EXPECT_EQ(overHint->image->color.r, 1);
+  EXPECT_EQ(overHint->image->color.g, 0);
+  EXPECT_EQ(underHint->image->color.r, before.r);
+  EXPECT_EQ(underHint->image->color.g, before.g);
 }
 
 // The first start's situation played over and over: the busiest level loaded and unloaded over
