@@ -134,7 +134,8 @@ concept Deref = requires(T& t) {
 }  // namespace game_state_detail
 
 // A class-wide value of the current game: reads as the value, assigns into it, calls it when it
-// is a hook, and reaches its members with `->`.
+// is a hook, and reaches its members with `->`. The accessor itself is never copied: keeping a
+// hook for later is `X::hook.get()`, a copy of the current game's value.
 template <auto Member>
 class GameField {
  public:
