@@ -142,7 +142,6 @@ class World {
   struct RoutineEntry {
     RoutineHandle handle;
     Ref<Behaviour> owner;
-    const Behaviour* ownerRaw;
     Routine::Handle coro;
     bool running = false;
     bool stopRequested = false;

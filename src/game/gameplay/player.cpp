@@ -71,7 +71,9 @@ void Player::awake() {
       copy.setActive(true);
       parentObj = &copy;
     }
-    letterAlphabet = world().findWithTag("Letter");
+    // The letter of this rocket's own level: while two levels are loaded at once (one going, one
+    // coming) the other one's letter must not be taken.
+    letterAlphabet = object().scene() ? object().scene()->findWithTag("Letter") : nullptr;
     if (rainbowCopy && letterAlphabet)
       placeLevelRainbow(*letterAlphabet, gm && gm->selectedPlanet == 3);
     setVelocity({0, 0});
@@ -228,6 +230,15 @@ void Player::confPartPlayer() {
 
 eng::Object* Player::findObject(eng::Object* parent, const std::string& name) {
   return parent ? parent->findChild(name) : nullptr;
+}
+
+Player* Player::ofScene(const eng::Scene* scene) {
+  if (!scene) return nullptr;
+  Player* live = instance.get();
+  if (live && live->object().scene() == scene) return live;
+  for (const auto& root : scene->rootObjects())
+    if (Player* p = root->getComponentInChildren<Player>()) return p;
+  return nullptr;
 }
 
 // ----- camera shake -----

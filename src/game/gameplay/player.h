@@ -138,6 +138,9 @@ class Player final : public eng::Behaviour {
   void stopAll();
   void confPartPlayer();
   static eng::Object* findObject(eng::Object* parent, const std::string& name);
+  // The rocket of a scene: the live one when it is there, else the one the scene holds. While two
+  // levels are loaded at once `instance` may be the other level's rocket.
+  static Player* ofScene(const eng::Scene* scene);
   // One frame of steering from the first touch (already polled).
   void followFinger(const eng::Touch& touch);
   void shakeCamera();

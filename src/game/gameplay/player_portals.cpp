@@ -35,7 +35,8 @@ void setFlatScale(eng::Object& o, float s) {
 eng::Object* Player::getTeleportYellow(const std::string& name) {
   const bool first = name == "tToObj" || name == "tFromObj";
   eng::Ref<eng::Object>& cache = first ? tToObj : tToObj2;
-  if (!cache) cache = world().find(first ? "tToObj" : "tToObj2");
+  if (!cache && object().scene())
+    cache = object().scene()->findActive(first ? "tToObj" : "tToObj2");
   return cache.get();
 }
 

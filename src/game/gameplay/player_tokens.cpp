@@ -13,8 +13,9 @@
 
 namespace {
 
-void hint(eng::World& world, const char* name, int action) {
-  eng::Object* o = world.findIncludingHidden(name);
+// The hints of the rocket's own level.
+void hint(const eng::Object& rocket, const char* name, int action) {
+  eng::Object* o = rocket.scene() ? rocket.scene()->findIncludingHidden(name) : nullptr;
   if (!o || !o->activeInHierarchy()) return;
   if (auto* f = o->getComponent<FadeInOutScript>()) f->fadeInOutAction(action);
 }
@@ -81,12 +82,12 @@ void Player::catchToken() {
     collideEnemy = false;
     play(MainMenuScript::SOUND_LEVEL_COMPLETED);
     powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
-    hint(world(), "NextLetterImg1", 1);
+    hint(object(), "NextLetterImg1", 1);
     if (letterClass.tokenNumReq == 3) {
-      hint(world(), "NextLetterImg2", 1);
-      hint(world(), "NextLetterImg3", 1);
+      hint(object(), "NextLetterImg2", 1);
+      hint(object(), "NextLetterImg3", 1);
     } else if (letterClass.tokenNumReq == 2) {
-      hint(world(), "NextLetterImg2", 1);
+      hint(object(), "NextLetterImg2", 1);
     }
     startRoutine(reuseLetter(true, false));
     nextLevel();
@@ -95,8 +96,8 @@ void Player::catchToken() {
   allowMagCol = true;
   revealNextMagic();
   startRoutine(reuseLetter(true, true));
-  hint(world(), "NextLetterImg1", -1);
-  if (letterBr != 1) hint(world(), "NextLetterImg2", -1);
+  hint(object(), "NextLetterImg1", -1);
+  if (letterBr != 1) hint(object(), "NextLetterImg2", -1);
 }
 
 eng::Routine Player::reuseLetter(bool pickedUp, bool reuse) {

@@ -421,10 +421,12 @@ void GameManager::checkLevel(bool forceDark) {
 }
 
 void GameManager::setNextLetterColor(eng::Color color) {
-  if (!nextLetterImg1) {
-    nextLetterImg1 = world().findIncludingHidden("NextLetterImg1");
-    nextLetterImg2 = world().findIncludingHidden("NextLetterImg2");
-    nextLetterImg3 = world().findIncludingHidden("NextLetterImg3");
+  // The hints belong to the level being played; another level loaded beside it keeps its own.
+  eng::Scene* level = world().sceneByBuildIndex(currentLevel);
+  if (level && (!nextLetterImg1 || nextLetterImg1->scene() != level)) {
+    nextLetterImg1 = level->findIncludingHidden("NextLetterImg1");
+    nextLetterImg2 = level->findIncludingHidden("NextLetterImg2");
+    nextLetterImg3 = level->findIncludingHidden("NextLetterImg3");
   }
   for (auto* o : {nextLetterImg1.get(), nextLetterImg2.get(), nextLetterImg3.get()}) {
     if (!o) continue;
