@@ -31,14 +31,12 @@ class BgMusic;
 class DefaultScene;
 class EndlessLink;
 class GameManager;
-class InterstitialAds;
 class LaserOnOff;
 class MainMenuScript;
 class MoveEllipsePath;
 class ParticleSystemCelebration;
 class Player;
 class ProfileAdLink;
-class RewardedAds;
 class UfoScript;
 class adBanner;
 class adFullScreen;
@@ -88,8 +86,6 @@ class GameState {
   // profile screen.
   EndlessLink* endlessLink = nullptr;
   ProfileAdLink* profileAdLink = nullptr;
-  InterstitialAds* interstitialAds = nullptr;
-  RewardedAds* rewardedAds = nullptr;
 
   // ----- the platform packages this game was given (by the app, or a test) -----
   // None: no advertising in this build.
@@ -114,7 +110,6 @@ class GameState {
   std::function<void()> ufoLvlDoneStopAll;
   std::function<void()> resetLiquid;
   std::function<void()> startGoogleSignIn;
-  std::function<void()> initializeAds;
   std::function<bool()> profileOpenFactory;
   std::function<bool()> endlessOpenFactory;
   std::function<bool()> levelsOpenFactory;
