@@ -97,8 +97,11 @@ HouseAds::~HouseAds() {
   if (banner_) world_.destroy(*banner_);
 }
 
-const HouseAdCreative& HouseAds::nextCreative() {
-  const HouseAdCreative& c = creatives_[nextCreative_ % creatives_.size()];
+const HouseAdCreative& HouseAds::nextCreative(AdFormat format) {
+  // The cards take turns; interstitials begin one card further on than the rewarded ones, so
+  // that a player does not meet the same card twice in a row at the start.
+  const std::size_t offset = format == AdFormat::Interstitial ? 1 : 0;
+  const HouseAdCreative& c = creatives_[(nextCreative_ + offset) % creatives_.size()];
   ++nextCreative_;
   return c;
 }
@@ -177,7 +180,7 @@ void HouseAds::showRequested(const AdSlot& slot) {
   card.format = slot.format;
   card.secondsLeft =
       slot.format == AdFormat::Rewarded ? settings_.rewardedSeconds : settings_.interstitialSeconds;
-  buildCard(card, nextCreative());
+  buildCard(card, nextCreative(slot.format));
   card_ = std::move(card);
   updateCountdown(*card_);
   pauseGame(true);
@@ -318,7 +321,7 @@ void HouseAds::bannerChanged() {
   }
   eng::Scene* scene = hostScene(world_);
   if (banner_ || !scene) return;
-  const HouseAdCreative& creative = nextCreative();
+  const HouseAdCreative& creative = nextCreative(AdFormat::Banner);
   Object& root = rootCanvas(*scene, AD_BANNER_CANVAS, BANNER_ORDER, false);
   Object& strip = node(*scene, &root, "HouseAdBanner", {0.5f, 0}, {0, 80}, {1080, 160});
   fill(strip, CARD, true);

@@ -88,7 +88,7 @@ class HouseAds final : public StandInSdk {
   void endCard(bool paid);
   void routeTouches();
   void pauseGame(bool pause);
-  const HouseAdCreative& nextCreative();
+  const HouseAdCreative& nextCreative(AdFormat format);
 
   eng::World& world_;
   HouseAdSettings settings_;
