@@ -83,6 +83,18 @@ bool logged(const LogCapture& log, const std::string& line) {
   return log.has(eng::LogLevel::Debug, "vuvuruDeve_tagTest: " + line);
 }
 
+// The premium build (-DNIMBRA_IS_PREMIUM=ON) is this switch; the level mode tests show that with
+// it set no advertisement is ever requested.
+TEST(AdEdition, TheBuildOptionSetsThePremiumSwitch) {
+  EXPECT_EQ(UnitClass::isPremium, NIMBRA_IS_PREMIUM != 0);
+  const bool saved = UnitClass::isPremium;
+  UnitClass::isPremium = true;
+  EXPECT_EQ(UnitClass::getBannerAdId(), "");
+  EXPECT_EQ(UnitClass::getfullScreenAdId(), "");
+  EXPECT_EQ(UnitClass::getRewardAdId(), "");
+  UnitClass::isPremium = saved;
+}
+
 TEST_F(AdControllers, EachPublishesItselfWhenItsObjectStarts) {
   ASSERT_TRUE(adBanner::instance);
   ASSERT_TRUE(adFullScreen::instance);
