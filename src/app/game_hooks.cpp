@@ -3,6 +3,7 @@
 #include "app/driver.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "game/ads/ads_platform.h"
 #include "game/gameplay/player.h"
@@ -20,9 +21,13 @@ void installGameHooks(ScriptDriver& driver) {
     // What the game's ads SDK has on screen, when it is one of ours (a phone's SDK cannot tell).
     if (auto* sdk =
             dynamic_cast<const ads::StandInSdk*>(static_cast<ads::AdsSdk*>(AdsPlatform::sdk))) {
-      if (auto on = sdk->onScreen())
-        state["ad"] = {{"kind", ads::formatName(on->format)},
-                       {"secondsLeft", std::ceil(on->secondsLeft * 10) / 10}};
+      if (auto on = sdk->onScreen()) {
+        // Tenths of a second, and whole seconds without a fraction, as the driver prints numbers.
+        const auto tenths = static_cast<std::int64_t>(std::ceil(on->secondsLeft * 10 - 1e-6));
+        nlohmann::ordered_json left = tenths / 10.0;
+        if (tenths % 10 == 0) left = tenths / 10;
+        state["ad"] = {{"kind", ads::formatName(on->format)}, {"secondsLeft", left}};
+      }
     }
     MainMenuScript* menu = MainMenuScript::instance.get();
     if (!menu) return;
