@@ -19,6 +19,7 @@
 #include "game/gameplay/spike_ball.h"
 #include "game/gameplay/ufo_script.h"
 #include "game/levels/fade_in_out_script.h"
+#include "platform/liquid/liquid_effect.h"
 
 namespace content {
 
@@ -26,6 +27,8 @@ namespace tpl = kit::tpl;
 
 // Scale change per frame of the letter's glow.
 constexpr float LETTER_GLOW_PULSE = 0.0005f;
+// How far round the rocket's position the liquid gives way (world units).
+constexpr float LIQUID_ROCKET_REACH = 0.22f;
 
 namespace {
 
@@ -165,6 +168,10 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
       r.g2 = parts.beamEnds[2 * i + 1];
     }
   }
+  // The rocket parts the liquid as it flies through (a little wider than its hull).
+  if (parts.liquid && parts.rocket)
+    parts.liquid->getComponent<liquid::LiquidEffect>()->pushers.push_back(
+        {parts.rocket, LIQUID_ROCKET_REACH});
   attachUfos(world, parts, def);
   attachHazards(parts, def);
   if (parts.glow) {
