@@ -131,7 +131,6 @@ TEST(LiquidSim, StirredItComesBackToRestUnderGravityWithAFlatSurface) {
   float left = -1e9f, right = -1e9f;
   for (Vec2 p : sim.positions()) (p.x < 0 ? left : right) = std::max(p.x < 0 ? left : right, p.y);
   EXPECT_NEAR(left, right, 0.08f);
-
 }
 
 TEST(LiquidSim, APusherPartsTheLiquidAndItsWakeMovesTheRest) {
