@@ -8,6 +8,7 @@
 
 #include "content/kit/art_catalogue.h"
 #include "content/kit/level_letters.h"
+#include "content/kit/level_liquid.h"
 #include "content/kit/pieces.h"
 #include "content/kit/play_layout.h"
 #include "content/kit/templates.h"
@@ -32,11 +33,6 @@ Vec3 at(Vec2 p) {
 
 // How much further than its beam a moving beam's limit feeler reaches.
 constexpr float FEELER_LEAD = 0.1f;
-
-// The liquid pools in the bottom of the letter: it may rise this far above the letter's lowest
-// point (world units), and is this many particles.
-constexpr float LIQUID_BASIN_HEIGHT = 3.0f;
-constexpr int LIQUID_PARTICLES = 300;
 
 struct Builder {
   Scene& scene;
@@ -90,22 +86,10 @@ struct Builder {
   // A pool of liquid in the bottom of the letter's strokes, held by the letter's walls. It has
   // no collider: the rocket flies through it and parts it.
   void liquid() {
-    if (!def.liquid) return;
-    liquid::Container c;
-    c.walls = letter->geometry->walls;
-    c.min = {1e30f, 1e30f};
-    c.max = {-1e30f, -1e30f};
-    for (const auto& path : c.walls)
-      for (Vec2 p : path) {
-        c.min = {std::min(c.min.x, p.x), std::min(c.min.y, p.y)};
-        c.max = {std::max(c.max.x, p.x), std::max(c.max.y, p.y)};
-      }
-    c.max.y = std::min(c.max.y, c.min.y + LIQUID_BASIN_HEIGHT);
-    liquid::Settings s;
-    s.count = LIQUID_PARTICLES;
-    s.seed = static_cast<std::uint64_t>(def.level);
+    const auto pool = kit::levelLiquid(def.level);
+    if (!pool) return;
     Object& o = scene.createObject("Liquid");
-    o.addComponent<liquid::LiquidEffect>().setUp(c, s);
+    o.addComponent<liquid::LiquidEffect>().setUp(*pool);
     o.addComponent<liquid::LiquidRenderer>().sortingOrder = kit::order::LIQUID;
     parts.liquid = &o;
   }

@@ -18,6 +18,11 @@ void LiquidEffect::setUp(const Container& container, const Settings& settings) {
   seen_.clear();
 }
 
+void LiquidEffect::setUp(const LiquidSim& filled) {
+  sim_ = filled;
+  seen_.clear();
+}
+
 void LiquidEffect::restoreAll() {
   sim_.restoreAll();
   seen_.clear();

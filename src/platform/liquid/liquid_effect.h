@@ -28,6 +28,8 @@ class LiquidEffect final : public eng::Behaviour {
 
   // Fills the container (see LiquidSim::fill).
   void setUp(const Container& container, const Settings& settings);
+  // Takes over a liquid filled before (levels keep theirs and start each load from a copy).
+  void setUp(const LiquidSim& filled);
   // Every particle back where it started, at rest.
   void restoreAll();
 

@@ -260,22 +260,33 @@ void LiquidSim::findPairs() {
     sorted_[static_cast<std::size_t>(fillAt[static_cast<std::size_t>(cellOf_[i])]++)] =
         static_cast<int>(i);
 
+  // Each pair once: a cell with itself (later particles of its list) and with the four
+  // neighbours ahead of it (right, and the three above).
   pairs_.clear();
   const float h2 = h * h;
-  for (std::size_t i = 0; i < n; ++i) {
-    const int cx = cellOf_[i] % gw, cy = cellOf_[i] / gw;
-    for (int y = std::max(cy - 1, 0); y <= std::min(cy + 1, gh - 1); ++y)
-      for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, gw - 1); ++x) {
-        const int c = y * gw + x;
-        for (int k = cellStart_[static_cast<std::size_t>(c)];
-             k < cellStart_[static_cast<std::size_t>(c) + 1]; ++k) {
-          const int j = sorted_[static_cast<std::size_t>(k)];
-          if (j <= static_cast<int>(i)) continue;
-          if ((pos_[static_cast<std::size_t>(j)] - pos_[i]).sqrLength() < h2)
-            pairs_.push_back({static_cast<int>(i), j});
+  const auto pairUp = [&](int i, int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const int j = sorted_[static_cast<std::size_t>(k)];
+      if ((pos_[static_cast<std::size_t>(j)] - pos_[static_cast<std::size_t>(i)]).sqrLength() < h2)
+        pairs_.push_back({i, j});
+    }
+  };
+  constexpr int AHEAD[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+  for (int cy = 0; cy < gh; ++cy)
+    for (int cx = 0; cx < gw; ++cx) {
+      const auto c = static_cast<std::size_t>(cy * gw + cx);
+      const int first = cellStart_[c], last = cellStart_[c + 1];
+      for (int k = first; k < last; ++k) {
+        const int i = sorted_[static_cast<std::size_t>(k)];
+        pairUp(i, k + 1, last);
+        for (const auto& a : AHEAD) {
+          const int x = cx + a[0], y = cy + a[1];
+          if (x < 0 || x >= gw || y >= gh) continue;
+          const auto o = static_cast<std::size_t>(y * gw + x);
+          pairUp(i, cellStart_[o], cellStart_[o + 1]);
         }
       }
-  }
+    }
 }
 
 // Double-density relaxation: neighbours closer than the rest density likes are pushed apart,
@@ -285,23 +296,25 @@ void LiquidSim::relax() {
   const std::size_t n = pos_.size();
   density_.assign(n, 0);
   nearDensity_.assign(n, 0);
-  for (const Pair& p : pairs_) {
+  weight_.resize(pairs_.size());
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    const Pair& p = pairs_[k];
     const float r =
         (pos_[static_cast<std::size_t>(p.j)] - pos_[static_cast<std::size_t>(p.i)]).length();
-    if (r >= h) continue;
-    const float w = kernel(r / h);
+    weight_[k] = r < h && r > 1e-7f ? kernel(r / h) : 0.0f;
+    const float w = weight_[k];
     density_[static_cast<std::size_t>(p.i)] += w * w;
     density_[static_cast<std::size_t>(p.j)] += w * w;
     nearDensity_[static_cast<std::size_t>(p.i)] += w * w * w;
     nearDensity_[static_cast<std::size_t>(p.j)] += w * w * w;
   }
   shift_.assign(n, Vec2{});
-  for (const Pair& p : pairs_) {
-    const auto i = static_cast<std::size_t>(p.i), j = static_cast<std::size_t>(p.j);
+  for (std::size_t k = 0; k < pairs_.size(); ++k) {
+    const float w = weight_[k];
+    if (w <= 0) continue;
+    const auto i = static_cast<std::size_t>(pairs_[k].i), j = static_cast<std::size_t>(pairs_[k].j);
     const Vec2 d = pos_[j] - pos_[i];
-    const float r = d.length();
-    if (r >= h || r <= 1e-7f) continue;
-    const float w = kernel(r / h);
+    const float r = h * (1 - w);
     const float pressure =
         settings_.stiffness * ((density_[i] + density_[j]) * 0.5f - restDensity_) / restDensity_;
     const float nearPressure =

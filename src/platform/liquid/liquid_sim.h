@@ -104,7 +104,7 @@ class LiquidSim {
   };
   std::vector<Pair> pairs_;
   std::vector<int> cellStart_, cellOf_, sorted_;
-  std::vector<float> density_, nearDensity_;
+  std::vector<float> density_, nearDensity_, weight_;
   std::vector<eng::Vec2> shift_;
 };
 
