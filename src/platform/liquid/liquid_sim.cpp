@@ -14,7 +14,7 @@ namespace {
 // spreads out as a wave instead of flinging particles through each other.
 constexpr float MAX_SHIFT_PER_SUBSTEP = 0.5f;
 // Share of a pusher's own motion it lends the particles it touches.
-constexpr float PUSHER_DRAG = 0.35f;
+constexpr float PUSHER_DRAG = 0.2f;
 // How far from the walls their distances are worked out, in interaction radii (beyond: capped).
 constexpr float FIELD_REACH = 3.0f;
 

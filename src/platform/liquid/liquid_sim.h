@@ -31,7 +31,7 @@ struct Settings {
   // Linear and quadratic damping of neighbours closing in on each other.
   float viscosity = 0.1f;
   float viscosityQuadratic = 0.05f;
-  float wallFriction = 0.1f;  // share of the sliding along a wall taken away at each contact
+  float wallFriction = 0.02f;  // share of the sliding along a wall taken away at each contact
   int settleSteps = 150;      // steps run after filling; where they end is where the liquid starts
   std::uint64_t seed = 1;     // the small scatter of the filled particles
 };
