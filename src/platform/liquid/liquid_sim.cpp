@@ -13,6 +13,8 @@ namespace {
 // The fastest a particle may go, in interaction radii per substep: a hard shove from a pusher
 // spreads out as a wave instead of flinging particles through each other.
 constexpr float MAX_SHIFT_PER_SUBSTEP = 0.5f;
+// The most the pressure moves a particle in one substep, in interaction radii.
+constexpr float MAX_RELAX_PER_SUBSTEP = 0.15f;
 // Share of a pusher's own motion it lends the particles it touches.
 constexpr float PUSHER_DRAG = 0.2f;
 // How far from the walls their distances are worked out, in interaction radii (beyond: capped).
@@ -323,7 +325,13 @@ void LiquidSim::relax() {
     shift_[i] -= push;
     shift_[j] += push;
   }
-  for (std::size_t i = 0; i < n; ++i) pos_[i] += shift_[i];
+  // A crowd squeezed hard together (a shove into a wall) spreads over a few substeps rather
+  // than bursting apart in one.
+  const float most = MAX_RELAX_PER_SUBSTEP * h;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float len = shift_[i].length();
+    pos_[i] += len > most ? shift_[i] * (most / len) : shift_[i];
+  }
 }
 
 void LiquidSim::push(std::span<const Pusher> pushers, float dt) {
@@ -377,6 +385,8 @@ void LiquidSim::substep(float dt, std::span<const Pusher> pushers) {
   for (std::size_t i = 0; i < n; ++i) {
     keepInside(i);
     vel_[i] = (pos_[i] - prev_[i]) / dt;
+    const float speed = vel_[i].length();
+    if (speed > maxSpeed) vel_[i] *= maxSpeed / speed;
   }
 }
 

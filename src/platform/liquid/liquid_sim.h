@@ -29,9 +29,9 @@ struct Settings {
   float stiffness = 0.35f;
   float nearStiffness = 0.9f;
   // Linear and quadratic damping of neighbours closing in on each other.
-  float viscosity = 0.1f;
+  float viscosity = 0.3f;
   float viscosityQuadratic = 0.05f;
-  float wallFriction = 0.02f;  // share of the sliding along a wall taken away at each contact
+  float wallFriction = 0.05f;  // share of the sliding along a wall taken away at each contact
   int settleSteps = 150;      // steps run after filling; where they end is where the liquid starts
   std::uint64_t seed = 1;     // the small scatter of the filled particles
 };
