@@ -168,10 +168,11 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
       r.g2 = parts.beamEnds[2 * i + 1];
     }
   }
-  // The rocket parts the liquid as it flies through (a little wider than its hull).
-  if (parts.liquid && parts.rocket)
-    parts.liquid->getComponent<liquid::LiquidEffect>()->pushers.push_back(
-        {parts.rocket, LIQUID_ROCKET_REACH});
+  // The rocket parts the liquid as it flies through (a little wider than its hull), and so does
+  // every comet or spike by its own size.
+  if (parts.liquid)
+    parts.liquid->getComponent<liquid::LiquidEffect>()->pushers = {{"Player", LIQUID_ROCKET_REACH},
+                                                                   {"EnemyObj", 0}};
   attachUfos(world, parts, def);
   attachHazards(parts, def);
   if (parts.glow) {

@@ -1,8 +1,11 @@
 #include "platform/liquid/liquid_effect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/scene.h"
 #include "engine/world.h"
 
 namespace liquid {
@@ -28,24 +31,41 @@ void LiquidEffect::restoreAll() {
   seen_.clear();
 }
 
+// The scene's active objects with a pusher's tag, depth first in the scene's order.
+void LiquidEffect::gather(eng::Object& o) {
+  if (!o.activeSelf()) return;
+  for (const PusherTag& p : pushers) {
+    if (o.tag != p.tag) continue;
+    float radius = p.radius;
+    if (radius <= 0) {
+      const auto* circle = o.getComponent<eng::CircleCollider2D>();
+      if (!circle) break;
+      const eng::Vec3 scale = o.transform().lossyScale();
+      radius = circle->radius() * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    }
+    now_.push_back({&o, o.transform().position().xy(), radius});
+    break;
+  }
+  for (const auto& child : o.children()) gather(*child);
+}
+
 void LiquidEffect::update() {
   if (world().time().deltaTime <= 0) return;  // paused: the liquid holds still too
-  seen_.resize(pushers.size());
+  now_.clear();
+  if (eng::Scene* scene = object().scene())
+    for (const auto& root : scene->rootObjects()) gather(*root);
   discs_.clear();
-  for (std::size_t k = 0; k < pushers.size(); ++k) {
-    const PusherRef& p = pushers[k];
-    eng::Object* o = p.object.get();
-    if (!o || !o->activeInHierarchy()) {
-      seen_[k].known = false;
-      continue;
-    }
-    const eng::Vec2 at = o->transform().position().xy();
+  for (const Seen& n : now_) {
+    // How fast it goes: from where it was at the last step, when it was there.
     eng::Vec2 velocity;
-    if (seen_[k].known && (at - seen_[k].at).length() < JUMP)
-      velocity = (at - seen_[k].at) / LiquidSim::STEP;
-    seen_[k] = {true, at};
-    discs_.push_back({at, velocity, p.radius});
+    for (const Seen& before : seen_)
+      if (before.object == n.object.get()) {
+        if ((n.at - before.at).length() < JUMP) velocity = (n.at - before.at) / LiquidSim::STEP;
+        break;
+      }
+    discs_.push_back({n.at, velocity, n.radius});
   }
+  std::swap(seen_, now_);
   sim_.step(discs_);
 }
 

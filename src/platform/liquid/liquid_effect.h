@@ -6,6 +6,7 @@
 // on the same object draws it. The liquid lives in world units wherever its object sits.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -19,12 +20,14 @@ namespace liquid {
 class LiquidEffect final : public eng::Behaviour {
   NIMBRA_COMPONENT(LiquidEffect)
  public:
-  // Something that parts the liquid as it moves through it: a disc round the object's position.
-  struct PusherRef {
-    eng::Ref<eng::Object> object;
+  // What parts the liquid as it moves through it: every active object of the effect's scene
+  // with this tag, as a disc round its position. A radius of 0 takes the object's own circle
+  // collider (scaled as the object is).
+  struct PusherTag {
+    std::string tag;
     float radius = 0;
   };
-  std::vector<PusherRef> pushers;
+  std::vector<PusherTag> pushers;
 
   // Fills the container (see LiquidSim::fill).
   void setUp(const Container& container, const Settings& settings);
@@ -44,10 +47,12 @@ class LiquidEffect final : public eng::Behaviour {
   LiquidSim sim_;
   // Where each pusher was at the last step, to know how fast it goes.
   struct Seen {
-    bool known = false;
+    eng::Ref<eng::Object> object;
     eng::Vec2 at;
+    float radius = 0;
   };
-  std::vector<Seen> seen_;
+  std::vector<Seen> seen_, now_;
+  void gather(eng::Object& o);
   std::vector<Pusher> discs_;
 };
 

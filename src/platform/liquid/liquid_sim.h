@@ -32,8 +32,8 @@ struct Settings {
   float viscosity = 0.3f;
   float viscosityQuadratic = 0.05f;
   float wallFriction = 0.05f;  // share of the sliding along a wall taken away at each contact
-  int settleSteps = 150;      // steps run after filling; where they end is where the liquid starts
-  std::uint64_t seed = 1;     // the small scatter of the filled particles
+  int settleSteps = 150;       // steps run after filling; where they end is where the liquid starts
+  std::uint64_t seed = 1;      // the small scatter of the filled particles
 };
 
 // A disc that pushes the liquid aside, in world units (velocity per second).
