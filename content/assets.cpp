@@ -1,8 +1,15 @@
 #include "content/assets.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <system_error>
+
+#include "content/kit/art_catalogue.h"
+#include "content/kit/sound_catalogue.h"
+#include "content/letters/glyph_font.h"
+#include "engine/render/text_mesh.h"
 
 namespace content {
 namespace {
@@ -40,6 +47,144 @@ void setAssetsDir(std::filesystem::path dir) {
 
 std::filesystem::path assetPath(std::string_view relative) {
   return assetsDir() / relative;
+}
+
+namespace {
+
+// The first bytes of a file, as many as there are up to `count`.
+std::string head(const std::filesystem::path& file, std::size_t count) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// The last bytes of a file (fewer when it is shorter).
+std::string tail(const std::filesystem::path& file, std::size_t count) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec) return {};
+  std::ifstream in(file, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(size > count ? size - count : 0));
+  std::string bytes(count, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// "" when `file` is a readable file; else why not, starting with its name as given.
+std::string unreadable(const std::filesystem::path& file, const std::string& shown) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return shown + " is missing";
+  if (!std::filesystem::is_regular_file(file, ec)) return shown + " is not a file";
+  if (!std::ifstream(file, std::ios::binary)) return shown + " cannot be read";
+  return {};
+}
+
+std::string checkPicture(const kit::ArtEntry& e, const std::filesystem::path& folder) {
+  const std::string shown = "art/" + e.file;
+  const std::filesystem::path file = folder / e.file;
+  if (std::string why = unreadable(file, shown); !why.empty()) return why;
+  // The signature, then the header chunk with the picture's width and height.
+  static const std::string SIGNATURE = "\x89PNG\r\n\x1a\n";
+  const std::string bytes = head(file, 24);
+  if (bytes.size() < 24 || bytes.compare(0, 8, SIGNATURE) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return shown + " is not a PNG picture";
+  // A picture cut short (an interrupted copy) no longer ends with its closing chunk.
+  static const std::string END = std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  if (tail(file, END.size()) != END) return shown + " is cut short";
+  const auto w = bigEndian32(bytes, 16), h = bigEndian32(bytes, 20);
+  if (w != static_cast<std::uint32_t>(e.width) || h != static_cast<std::uint32_t>(e.height))
+    return shown + " is " + std::to_string(w) + "x" + std::to_string(h) + ", the manifest says " +
+           std::to_string(e.width) + "x" + std::to_string(e.height);
+  return {};
+}
+
+std::string checkSound(const kit::SoundEntry& e, const std::filesystem::path& folder) {
+  const std::string shown = "sounds/" + e.file;
+  const std::filesystem::path file = folder / e.file;
+  if (std::string why = unreadable(file, shown); !why.empty()) return why;
+  const std::string bytes = head(file, 12);
+  if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+    return shown + " is not a WAV sound";
+  std::error_code ec;
+  if (littleEndian32(bytes, 4) + 8 > std::filesystem::file_size(file, ec))
+    return shown + " is cut short";
+  return {};
+}
+
+std::string checkFont(const std::filesystem::path& file) {
+  if (std::string why = unreadable(file, "the font " + file.string()); !why.empty()) return why;
+  const std::string bytes = head(file, 4);
+  if (bytes != std::string("\0\1\0\0", 4) && bytes != "OTTO" && bytes != "true")
+    return "the font " + file.string() + " is not a TrueType or OpenType font";
+  return {};
+}
+
+constexpr const char* FONT_HINT = "install the fonts (scripts/deps.sh)";
+constexpr std::size_t MOST_PROBLEMS_SHOWN = 8;
+
+}  // namespace
+
+std::vector<std::string> missingAssets() {
+  std::vector<std::string> problems;
+  auto note = [&problems](std::string why) {
+    if (!why.empty()) problems.push_back(std::move(why));
+  };
+  const std::filesystem::path& dir = assetsDir();
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    note("the assets folder " + dir.string() + " does not exist");
+  } else {
+    try {
+      const kit::ArtCatalogue art = kit::ArtCatalogue::load(dir / "art" / "art.json");
+      for (const kit::ArtEntry& e : art.entries()) note(checkPicture(e, dir / "art"));
+    } catch (const std::exception& e) {
+      note(e.what());
+    }
+    try {
+      const kit::SoundCatalogue sounds = kit::SoundCatalogue::load(dir / "sounds" / "sounds.json");
+      for (const kit::SoundEntry& e : sounds.entries()) note(checkSound(e, dir / "sounds"));
+    } catch (const std::exception& e) {
+      note(e.what());
+    }
+  }
+  for (const char* font : {eng::TextMesh::DEFAULT_FONT, eng::TextMesh::DEFAULT_BOLD_FONT})
+    if (std::string why = checkFont(font); !why.empty()) note(why + "; " + FONT_HINT);
+  try {
+    note(checkFont(letters::GlyphFont::findFontFile()));
+  } catch (const std::exception& e) {
+    note(e.what());
+  }
+  return problems;
+}
+
+std::string missingAssetsMessage(const std::vector<std::string>& problems) {
+  std::string text = "the game's assets are missing or damaged in " + assetsDir().string() + ":\n";
+  for (std::size_t i = 0; i < problems.size() && i < MOST_PROBLEMS_SHOWN; ++i)
+    text += "  " + problems[i] + "\n";
+  if (problems.size() > MOST_PROBLEMS_SHOWN)
+    text += "  ... and " + std::to_string(problems.size() - MOST_PROBLEMS_SHOWN) + " more\n";
+  text +=
+      "The pictures and sounds are made when the game is built: start it with scripts/play.sh, "
+      "which builds them into build/release/assets";
+  if (const char* env = std::getenv("NIMBRA_ASSETS_DIR"); env && *env)
+    text +=
+        ", or point NIMBRA_ASSETS_DIR (now '" + std::string(env) + "') at a built assets folder";
+  return text;
 }
 
 }  // namespace content

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace content {
 
@@ -14,5 +16,13 @@ void setAssetsDir(std::filesystem::path dir);
 
 // A file inside it, e.g. assetPath("art/rocket_00.png"), assetPath("sounds/ice.wav").
 std::filesystem::path assetPath(std::string_view relative);
+
+// What the game cannot run without and does not find whole: the assets folder, its two
+// manifests, every picture and sound they list (present, of the right kind and, for pictures,
+// of the listed size) and the fonts of the texts and the giant letters. One line per problem;
+// empty when everything is there.
+std::vector<std::string> missingAssets();
+// The message that stops the program when something is missing: what, where, and how to get it.
+std::string missingAssetsMessage(const std::vector<std::string>& problems);
 
 }  // namespace content

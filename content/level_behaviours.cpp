@@ -135,6 +135,10 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
     p.enemyClass.amountToPool = def.enemyClass.amountToPool;
     p.enemyClass.numOfSpawns = def.enemyClass.numOfSpawns;
     p.enemyClass.respawnTime = def.enemyClass.respawnTime;
+    // The rocket switches the timed beams itself; without a show time it leaves them dark.
+    p.laserBeamClass.showTime = def.laserBeamClass.showTime;
+    p.laserBeamClass.hideTime = def.laserBeamClass.hideTime;
+    p.laserBeamClass.laserBeams.assign(parts.timedBeams.begin(), parts.timedBeams.end());
 
     // The pickups draw their spot among the letter points the table names for them.
     const auto shape = kit::levelLetterShape(def.level);

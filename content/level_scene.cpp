@@ -142,6 +142,9 @@ struct Builder {
     Object& group = scene.createObject("LaserBeams");
     for (const BeamPlacement& b : def.laserBeamClass.laserBeams) {
       Object& beam = beamBetween(group, b.end1, b.end2);
+      // A body of its own wakes when the beam lights, so a rocket resting (asleep) under it is
+      // hit; the world's ground, which a bodiless collider hangs on, never wakes.
+      beam.addComponent<eng::Rigidbody2D>().setBodyType(eng::BodyType2D::Kinematic);
       switchBeam(beam, false);  // off for the first hide time, like every later one
       parts.timedBeams.push_back(&beam);
       for (Vec2 end : {b.end1, b.end2}) {

@@ -1,49 +1,21 @@
 #include "content/levels.h"
 
 #include "content/levels_table.h"
+#include "game/levels/game_manager.h"
 
 namespace content {
 
 const std::vector<std::string>& planetLabels(int planet) {
-  static const std::vector<std::string> latin = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
-                                                 "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-                                                 "S", "T", "U", "V", "W", "X", "Y", "Z"};
-  static const std::vector<std::string> greek = {"α", "β", "γ", "δ", "ε", "ζ", "η", "θ", "ι",
-                                                 "κ", "λ", "μ", "ν", "Ξ", "ξ", "ο", "π", "ρ",
-                                                 "Σ", "σ", "ς", "τ", "υ", "φ", "χ", "ψ", "ω"};
-  static const std::vector<std::string> serbian = {
-      "а", "б", "в", "г", "д", "ђ", "е", "ж", "з", "и", "ј", "к", "л", "љ", "м",
-      "н", "њ", "о", "п", "р", "с", "т", "ћ", "у", "ф", "х", "ц", "ч", "џ", "ш"};
   static const std::vector<std::string> none;
   switch (planet) {
     case 2:
-      return latin;
+      return GameManager::allLetters();
     case 3:
-      return greek;
+      return GameManager::allLettersGreek();
     case 4:
-      return serbian;
+      return GameManager::allLettersSrb();
     default:
       return none;
-  }
-}
-
-int planetOf(int level) {
-  if (level >= FIRST_LEVEL && level <= 29) return 2;
-  if (level >= 30 && level <= 56) return 3;
-  if (level >= 57 && level <= LAST_LEVEL) return 4;
-  return 0;
-}
-
-int firstLevelOf(int planet) {
-  switch (planet) {
-    case 2:
-      return FIRST_LEVEL;
-    case 3:
-      return 30;
-    case 4:
-      return 57;
-    default:
-      return 0;
   }
 }
 

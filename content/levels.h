@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "game/levels/planets.h"
 
 namespace content {
 
-inline constexpr int FIRST_LEVEL = 4;
-inline constexpr int LAST_LEVEL = 86;
+using planets::FIRST_LEVEL;
+using planets::LAST_LEVEL;
 inline constexpr int LEVEL_COUNT = LAST_LEVEL - FIRST_LEVEL + 1;
 
 // The visible screen in world units (camera size 5 on the portrait reference screen): every
@@ -28,11 +29,6 @@ inline constexpr float SCREEN_Y = 5.0f;
 // pickups and the portals on these points by index, so they are always inside a stroke.
 inline constexpr int LETTER_POINTS = 4;
 
-inline constexpr int DARK_LEVELS[] = {29, 42, 56, 75, 86};
-// Levels whose next-letter hints are tinted with the look: the moon can darken them.
-inline constexpr int DARK_AND_LIGHT_LEVELS[] = {32, 33, 41, 53, 77};
-// Last level of each planet.
-inline constexpr int PLANET_LAST_LEVELS[] = {29, 56, 86};
 // Levels whose comet profile (by level number) is hard: comets at speed 2 or more, or see-through
 // ones. Their waves are no denser than the level before, so the table eases where the comets
 // do not.
@@ -159,6 +155,7 @@ struct LevelDef {
   LetterClassDef letterClass;
   EnemyClassDef enemyClass;
   std::vector<MagicDef> magics;  // `magic_0Objects`, in reveal order
+  // The look, from the game's own level sets (planets::isDarkLevel, isDarkAndLightLevel).
   bool dark = false;
   bool darkAndLight = false;
   bool liquid = false;  // the level holds the liquid-particle effect
@@ -191,8 +188,8 @@ std::vector<Hazard> hazardsOf(const LevelDef& def);
 
 // The map labels of planets 2, 3 and 4, in button order.
 const std::vector<std::string>& planetLabels(int planet);
-int planetOf(int level);
-int firstLevelOf(int planet);
+using planets::firstLevelOf;
+using planets::planetOf;
 
 // The game's table, checked on first use (throws LevelTableError when it is broken).
 const std::vector<LevelDef>& levels();

@@ -74,12 +74,8 @@ template <typename Range, typename T>
 bool contains(const Range& r, const T& v) {
   return std::find(std::begin(r), std::end(r), v) != std::end(r);
 }
-bool isDarkLevel(int level) {
-  return contains(DARK_LEVELS, level);
-}
-bool isDarkAndLightLevel(int level) {
-  return contains(DARK_AND_LIGHT_LEVELS, level);
-}
+using planets::isDarkAndLightLevel;
+using planets::isDarkLevel;
 bool knownMagic(const std::string& name) {
   return std::any_of(std::begin(MAGIC_NAMES), std::end(MAGIC_NAMES),
                      [&](const char* m) { return name == m; });
@@ -560,7 +556,8 @@ std::vector<std::string> progressionErrors(const std::vector<LevelDef>& table) {
   }
 
   // A planet's finale is at least as busy as anything before it, and denser than its start.
-  for (int last : PLANET_LAST_LEVELS) {
+  for (const planets::Planet& p : planets::PLANETS) {
+    const int last = p.lastLevel;
     const auto finale = std::find_if(table.begin(), table.end(),
                                      [&](const LevelDef& d) { return d.level == last; });
     if (finale == table.end()) continue;

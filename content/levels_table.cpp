@@ -30,6 +30,8 @@ LevelDef& add(std::vector<LevelDef>& t, int level, const char* label, char32_t g
   LevelDef d;
   d.level = level;
   d.planet = planetOf(level);
+  d.dark = planets::isDarkLevel(level);
+  d.darkAndLight = planets::isDarkAndLightLevel(level);
   d.label = label;
   d.glyph = glyph;
   d.letterClass.tokenNumReq = tokens;
@@ -210,7 +212,6 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 29, "Z", U'Z', 3, E123, 8, 2, 2.4f);  // planet finale in the dark
-    d.dark = true;
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.6f, 1.5f, 2)};
     d.laserBeamClass = beams(2.0f, 3.0f, {{{-0.9f, 0.45f}, {0.9f, -0.45f}}});
@@ -226,13 +227,11 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 32, "γ", U'γ', 3, E23, 6, 1, 1.8f);  // the moon darkens, the sun lights
-    d.darkAndLight = true;
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Sun", ANY)};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-1.8f, 1.2f}, {-0.4f, 1.2f}}});
   }
   {
     auto& d = add(t, 33, "δ", U'δ', 3, E23, 7, 1, 1.8f);
-    d.darkAndLight = true;
     d.magics = {magic("Magic_Moon", BESIDE_PORTAL), magic("Magic_Light", BESIDE_PORTAL)};
     d.portals = {PAIR_A};
   }
@@ -278,14 +277,12 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 41, "μ", U'μ', 3, E123, 8, 1, 1.6f);
-    d.darkAndLight = true;
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Sun", ANY)};
     d.blackHoles = {hole({{0.4f, 2.8f}}, 0.7f)};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-2.2f, -1.5f}, {-1.0f, -1.5f}}});
   }
   {
     auto& d = add(t, 42, "ν", U'ν', 3, E123, 8, 2, 2.5f);
-    d.dark = true;
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.5f, 1.3f, 2)};
     d.ellipseMovers = {ellipse({0.0f, 0.3f}, 1.3f, 0.8f, 1.0f)};
@@ -359,7 +356,6 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 53, "φ", U'φ', 3, E123, 9, 2, 2.2f);
-    d.darkAndLight = true;
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Light", ANY)};
     d.ufos = {ufo(4.5f, 1.4f, 2)};
     d.blackHoles = {hole({{-1.5f, -3.2f}})};
@@ -381,7 +377,6 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 56, "ω", U'ω', 3, E123, 10, 2, 2.0f);  // planet finale in the dark
-    d.dark = true;
     d.magics = {magic("Magic_Light", BESIDE_PORTAL), magic("Magic_Shield", BESIDE_PORTAL)};
     d.ufos = {ufo(4.5f, 1.5f, 3)};
     d.ellipseMovers = {ellipse({0.0f, 1.6f}, 1.0f, 0.8f, 1.3f)};
@@ -512,7 +507,6 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 75, "п", U'п', 3, E123, 10, 2, 2.0f);
-    d.dark = true;
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.5f, 1.4f, 2)};
     d.blackHoles = {hole({{0.0f, -1.2f}}, 0.7f)};
@@ -526,7 +520,6 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 77, "с", U'с', 3, E123, 10, 2, 1.9f);
-    d.darkAndLight = true;
     d.magics = {magic("Magic_Moon", BESIDE_PORTAL), magic("Magic_Light", BESIDE_PORTAL)};
     d.ufos = {ufo(4.5f, -1.5f, 2)};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{1.0f, 2.4f}, {2.4f, 3.2f}}});
@@ -593,7 +586,6 @@ std::vector<LevelDef> build() {
   }
   {
     auto& d = add(t, 86, "ш", U'ш', 3, E123, 12, 3, 2.3f);  // the last level, in the dark
-    d.dark = true;
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.6f, 1.5f, 3), ufoLow(-4.6f, -1.5f, 2, 3.0f)};
     d.laserBeamClass =

@@ -30,8 +30,6 @@ using menu::stretched;
 // Above the menu, below the menu's overlay (dialogs, the first-start picture).
 constexpr int MAP_CANVAS_ORDER = 0;
 
-const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
-
 // Where each planet sits on the strip, from its left edge: the strip's offsets of each planet
 // put that planet in the middle of the screen.
 constexpr float PLANET_X[] = {540, 1159, 1757, 2316};
@@ -66,7 +64,7 @@ void buildMap(eng::Scene& scene, GameManager& gm) {
     picture(b, "planet_" + std::to_string(p + 2), eng::Color::white(), true);
     button(b, [] {});
     label(scene, std::string(PLANET_BTNS[p]) + "Label", &b, PLANET_NAMES[p], 56, {0, -230},
-          {600, 80}, GOLD)
+          {600, 80}, menu::INK)
         .raycastTarget = false;
   }
   eng::Object& back = rect(scene, "BackBtn", &strip, {0, 0}, {140, 140});
@@ -89,8 +87,8 @@ void buildMap(eng::Scene& scene, GameManager& gm) {
   eng::Object& tpl = rect(scene, "LevelButtonTemplate", &area, {0, 0}, {180, 180});
   picture(tpl, "level_open");
   button(tpl, [] {});
-  label(scene, "Label", &tpl, "A", 110, {0, 0}, {180, 180}, eng::Color::white()).raycastTarget =
-      false;
+  // Dark letters read on the bright open buttons and on the pale locked ones alike.
+  label(scene, "Label", &tpl, "A", 110, {0, 0}, {180, 180}, menu::INK).raycastTarget = false;
   tpl.setActive(false);
   gm.buttonTemplate = &tpl;
 
@@ -103,7 +101,7 @@ void buildMap(eng::Scene& scene, GameManager& gm) {
   auto& soonText = soon.addComponent<Text>();
   soonText.text = "Coming soon";
   soonText.fontSize = 110;
-  soonText.color = GOLD;
+  soonText.color = menu::INK;
   soonText.alignment = TextAnchor::MiddleCenter;
   soon.setActive(false);
   gm.CoomingSoonTxt = &soon;

@@ -24,6 +24,7 @@ namespace {
 
 using namespace eng::ui;
 using menu::button;
+using menu::INK;
 using menu::label;
 using menu::picture;
 using menu::rect;
@@ -36,7 +37,6 @@ constexpr int MENU_CANVAS_ORDER = -100;
 constexpr int OVERLAY_CANVAS_ORDER = 100;
 constexpr int BACKGROUND_ORDER = -1000;
 
-const eng::Color INK{0.12f, 0.10f, 0.30f, 1};
 const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
 const eng::Color DIM{0.02f, 0.02f, 0.08f, 0.7f};
 const eng::Color SHADOW{0.12f, 0.10f, 0.30f, 0.55f};
@@ -107,7 +107,7 @@ eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object*
   eng::Object& b = rect(scene, name, parent, pos, size);
   picture(b, art);
   button(b, std::move(onClick));
-  label(scene, name + "Label", &b, text, static_cast<int>(size.y * 0.36f), {0, 0}, size);
+  label(scene, name + "Label", &b, text, static_cast<int>(size.y * 0.36f), {0, 0}, size, INK);
   return b;
 }
 
@@ -206,10 +206,9 @@ void buildMainPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m, c
   frame.setActive(false);
 
   eng::Object& standard = stretched(scene, "NotPremiumObj", &panel);
-  label(scene, "NotPremiumLabel", &standard, "Free edition", 40, {0, -880}, {800, 60},
-        {1, 1, 1, 0.7f});
+  label(scene, "NotPremiumLabel", &standard, "Free edition", 40, {0, -880}, {800, 60}, INK);
   eng::Object& premium = stretched(scene, "PremiumObj", &panel);
-  label(scene, "PremiumLabel", &premium, "Premium edition", 40, {0, -880}, {800, 60}, GOLD);
+  label(scene, "PremiumLabel", &premium, "Premium edition", 40, {0, -880}, {800, 60}, INK);
   m.NotPremiumObj = &standard;
   m.PremiumObj = &premium;
 
@@ -368,9 +367,9 @@ void buildFactoryPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m
     if (menu) menu->onMsgPlayBtnClick();
   });
   eng::Object& buy = stretched(scene, "ToastBuyPart", &play);
-  label(scene, "ToastBuyLabel", &buy, "BUY", 48, {0, 0}, {340, 110});
+  label(scene, "ToastBuyLabel", &buy, "BUY", 48, {0, 0}, {340, 110}, INK);
   eng::Object& earn = stretched(scene, "ToastEarnPart", &play);
-  label(scene, "ToastEarnLabel", &earn, "EARN MORE", 44, {0, 0}, {340, 110});
+  label(scene, "ToastEarnLabel", &earn, "EARN MORE", 44, {0, 0}, {340, 110}, INK);
   earn.setActive(false);
   m.rocketFactoryRbs.emplace_back(buy.getComponent<RectTransform>());
   m.rocketFactoryRbs.emplace_back(earn.getComponent<RectTransform>());

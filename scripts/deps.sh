@@ -10,6 +10,8 @@ PACKAGES=(
   libcurl4-openssl-dev libpolyclipping-dev libfreetype-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core librsvg2-bin
+  # scripts/screenshots.sh seeds a store for the pictures of the map.
+  sqlite3
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri
 )

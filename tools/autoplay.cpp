@@ -4,10 +4,13 @@
 // "can these levels be won, and how hard are they" for tuning and for the test suite.
 //
 //   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet] [--trace]
-//            [--shot SECONDS DIR]
+//            [--shot SECONDS DIR] [--hash] [--restart-at SECONDS]
 //
 // --trace tells on stderr what was closest to the rocket whenever it crashed.
 // --shot saves DIR/level_NNN_play.png once a level has been played that long (game time).
+// --hash adds to each level's line a hash of every frame it played (the rocket's place, its
+// deaths and catches): the same seed must give the same hash whatever ran before in the process.
+// --restart-at presses pause and restart once the level has been played that long.
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 #include <algorithm>
 #include <array>
@@ -16,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
@@ -28,6 +32,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -465,7 +470,24 @@ struct Result {
   bool won = false;
   double seconds = 0;  // game time from the level's first frame to its completion or the limit
   int deaths = 0;
+  std::uint64_t hash = 0;
   std::string error;
+};
+
+// A hash of what a level's frames looked like (64-bit FNV-1a over their values' bytes).
+class FrameHash {
+ public:
+  template <class T>
+  void add(T v) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    unsigned char bytes[sizeof v];
+    std::memcpy(bytes, &v, sizeof v);
+    for (unsigned char b : bytes) value_ = (value_ ^ b) * 0x100000001b3ull;
+  }
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xcbf29ce484222325ull;
 };
 
 letters::BuildOptions noPictures() {
@@ -545,11 +567,25 @@ class HazardWatch {
   }
 
  private:
+  // What the bot remembers of one object is kept under its address but belongs to it alone: an
+  // object made later at the same address starts afresh.
+  template <class T>
+  static T& memoryOf(std::map<const eng::Object*, T>& memory, eng::Object& o) {
+    T& m = memory[&o];
+    if (m.of.get() != &o) {
+      m = T{};
+      m.of = &o;
+    }
+    return m;
+  }
+
   struct Track {
+    eng::Ref<eng::Object> of;
     Vec v, acc;
     std::int64_t frame = -10;
   };
   struct BeamClock {
+    eng::Ref<eng::Object> of;
     bool on = false;
     std::int64_t since = 0;
     bool known = false;  // whether `since` is a switch (or the start) the bot saw
@@ -569,7 +605,7 @@ class HazardWatch {
     h.radius = c.radius() * std::max(std::abs(s.x), std::abs(s.y)) + HULL;
     h.v = velocityOf(o, c);
     h.name = o.name;
-    Track& t = tracks_[&o];
+    Track& t = memoryOf(tracks_, o);
     if (t.frame == frame - 1) {
       Vec a = (h.v - t.v) * (1 / FRAME);
       if (len(a) > ACC_MAX) a = a * (ACC_MAX / len(a));
@@ -621,6 +657,7 @@ class HazardWatch {
   // Where a shuttling mover's centre turns back: its feeler meets a limiter there. Worked out
   // from the limiters beside it (or its two limit markers), and corrected by the turns seen.
   struct Shuttle {
+    eng::Ref<eng::Object> of;
     bool known = false;
     Vec ends[2];
     Vec lastV;
@@ -667,7 +704,7 @@ class HazardWatch {
 
   // Fills in the shuttle of a beam carried by a laser mover.
   void shuttleOf(eng::Object& mover, const LaserMovable& m, Hazard& h, std::int64_t frame) {
-    Shuttle& sh = shuttles_[&mover];
+    Shuttle& sh = memoryOf(shuttles_, mover);
     if (!sh.known) findEnds(mover, m, sh);
     if (!sh.known) return;
     const Vec c = toVec(mover.transform().position());
@@ -702,7 +739,7 @@ class HazardWatch {
     const bool toggles = mover && mover->onTouchOnOff && mover->divide != LaserMovable::STILL;
     Hazard h;
     if (timed) {
-      BeamClock& clock = beams_[&o];
+      BeamClock& clock = memoryOf(beams_, o);
       if (clock.since == 0 && !clock.known) {
         // The timed beams start dark with each rocket.
         clock.on = box.enabled();
@@ -715,11 +752,19 @@ class HazardWatch {
       }
       const double elapsed = static_cast<double>(frame - clock.since) * FRAME;
       const double show = rocket->laserBeamClass.showTime, hide = rocket->laserBeamClass.hideTime;
+      // The rocket tries a switch every show and hide time after the last one, but the freeze
+      // lets none through: a beam that missed its switch waits for the next try, a lit one stays
+      // lit while the freeze holds.
+      const double cycle = show + hide;
+      auto nextTry = [&](double first) {
+        return elapsed <= first ? first - elapsed
+                                : first + std::ceil((elapsed - first) / cycle) * cycle - elapsed;
+      };
       if (clock.on) {
-        h.until = clock.known ? std::max(0.0, show - elapsed) : show;
+        h.until = rocket->freezeActive ? INF : clock.known ? nextTry(show) : show;
         h.from = 0;
       } else {
-        h.from = clock.known ? std::max(0.0, hide - elapsed) : 0;
+        h.from = clock.known ? nextTry(hide) : 0;
         h.until = h.from + show;
       }
     } else if (!box.enabled() && !toggles) {
@@ -797,8 +842,19 @@ struct Shot {
   std::filesystem::path dir;
 };
 
-Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed, bool trace,
-                 const std::optional<Shot>& shot) {
+struct PlayOptions {
+  double timeLimit = 60;
+  std::optional<std::uint64_t> seed;
+  bool trace = false;
+  std::optional<Shot> shot;
+  std::optional<double> restartAt;  // game seconds
+};
+
+Result playLevel(int level, const PlayOptions& play) {
+  const double timeLimit = play.timeLimit;
+  const std::optional<std::uint64_t>& seed = play.seed;
+  const bool trace = play.trace;
+  const std::optional<Shot>& shot = play.shot;
   Result r;
   r.level = level;
   TempDir dir;
@@ -854,7 +910,9 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   };
 
   const auto limitFrames = static_cast<std::int64_t>(std::ceil(timeLimit / FRAME));
-  Player* rocket = nullptr;
+  // The rocket being steered: a weak handle, so that a new rocket is told from the old one even
+  // when it lands where the old one was in memory.
+  eng::Ref<Player> rocket;
   Vec offset{0, -0.5};  // finger below the rocket, so it never hides what it steers
   Vec target{};
   Vec lastPos{1e9, 1e9};
@@ -866,7 +924,32 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   int catchesSeen = 0;
   const std::int64_t shotFrame =
       shot ? static_cast<std::int64_t>(std::llround(shot->seconds / FRAME)) : -1;
+  const std::int64_t restartFrame =
+      play.restartAt ? static_cast<std::int64_t>(std::llround(*play.restartAt / FRAME)) : -1;
+  FrameHash hash;
   for (std::int64_t f = 0; f < limitFrames; ++f) {
+    hash.add(f);
+    if (const Player* p = Player::instance.get()) {
+      const eng::Vec3 at = p->transform().position();
+      hash.add(at.x);
+      hash.add(at.y);
+      hash.add(p->letterBr);
+    }
+    hash.add(deaths());
+    if (f == restartFrame) {
+      // As a player does it: the pause button, then the pause menu's restart.
+      if (input->fingerDown()) input->touchEnd();
+      world.step(FRAME);
+      for (const char* button : {"Settings", "RestartButton"}) {
+        if (auto c = eng::ui::click(world, button); !c.ok) {
+          r.error = std::string(button) + ": " + c.error;
+          return r;
+        }
+        stepUntil(world, LOAD_FRAMES, [&] { return GameManager::instance->allowLoadingScene; });
+      }
+      rocket.reset();
+      continue;
+    }
     if (f == shotFrame) {
       char name[32];
       std::snprintf(name, sizeof name, "level_%03d_play.png", level);
@@ -881,7 +964,7 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
     eng::Object* rocketObj = Player::instance ? &Player::instance->object() : nullptr;
     if (!rocketObj || !rocketObj->activeInHierarchy()) {
       if (input->fingerDown()) input->touchEnd();
-      rocket = nullptr;
+      rocket.reset();
       world.step(FRAME);
       continue;
     }
@@ -890,7 +973,7 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
     // a stale offset, so the finger lifts after any jump and lands again where it belongs.
     // The teleport ends (and drops the anchor) a while after the jump, so the finger keeps
     // landing afresh for a moment.
-    if (Player::instance.get() == rocket && len(pos - lastPos) > JUMP)
+    if (Player::instance.get() == rocket.get() && len(pos - lastPos) > JUMP)
       regripUntil = f + REGRIP_FRAMES;
     const bool regrip = f < regripUntil && f % (REGRIP_FRAMES / 6) == 0;
     if (const int died = deaths(); died != deathsSeen) {
@@ -913,14 +996,14 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
         std::cerr << '\n';
       }
     }
-    if (Player::instance.get() != rocket) watch.restart(f);
+    if (Player::instance.get() != rocket.get()) watch.restart(f);
     if (trace && Player::instance->letterBr != catchesSeen) {
       catchesSeen = Player::instance->letterBr;
       std::cerr << "level " << level << " t=" << std::fixed << std::setprecision(2)
                 << static_cast<double>(f) * FRAME << " catch " << catchesSeen << '\n';
     }
     lastPos = pos;
-    if (Player::instance.get() != rocket || regrip) {
+    if (Player::instance.get() != rocket.get() || regrip) {
       // A new rocket (the start, or a restart after a crash), or a teleport: put the finger down
       // afresh.
       rocket = Player::instance.get();
@@ -945,6 +1028,8 @@ Result playLevel(int level, double timeLimit, std::optional<std::uint64_t> seed,
   }
   if (!r.won && won()) r.won = true;
   r.deaths = deaths();
+  hash.add(r.won);
+  r.hash = hash.value();
   if (input->fingerDown()) input->touchEnd();
   return r;
 }
@@ -963,7 +1048,8 @@ bool parseRange(const std::string& s, int& a, int& b) {
 
 int usage(const std::string& why) {
   std::cerr << "autoplay: " << why << "\nusage: autoplay [--levels A-B] [--time-limit SECONDS] "
-            << "[--seed N] [--quiet] [--trace] [--shot SECONDS DIR]\n";
+            << "[--seed N] [--quiet] [--trace] [--shot SECONDS DIR] [--hash] "
+            << "[--restart-at SECONDS]\n";
   return 2;
 }
 
@@ -971,10 +1057,10 @@ int usage(const std::string& why) {
 
 int main(int argc, char** argv) {
   int first = letters::FIRST_LEVEL, last = first;
-  double timeLimit = 60;
-  std::optional<std::uint64_t> seed;
-  bool quiet = false, trace = false;
-  std::optional<Shot> shot;
+  PlayOptions play;
+  double& timeLimit = play.timeLimit;
+  std::optional<std::uint64_t>& seed = play.seed;
+  bool quiet = false, withHash = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -1002,7 +1088,17 @@ int main(int argc, char** argv) {
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a == "--trace") {
-      trace = true;
+      play.trace = true;
+    } else if (a == "--hash") {
+      withHash = true;
+    } else if (a == "--restart-at") {
+      auto v = value();
+      char* end = nullptr;
+      double secs = 0;
+      if (v) secs = std::strtod(v->c_str(), &end);
+      if (!v || end == v->c_str() || *end != '\0' || !(secs >= 0))
+        return usage("--restart-at wants seconds (0 or more)");
+      play.restartAt = secs;
     } else if (a == "--shot") {
       auto secs = value();
       auto dir = value();
@@ -1015,7 +1111,7 @@ int main(int argc, char** argv) {
       std::error_code ec;
       if (!std::filesystem::is_directory(sh.dir, ec))
         return usage("--shot: " + *dir + " is not a folder");
-      shot = sh;
+      play.shot = sh;
     } else {
       return usage("unknown option " + a);
     }
@@ -1027,7 +1123,7 @@ int main(int argc, char** argv) {
   for (int level = first; level <= last; ++level) {
     Result r;
     try {
-      r = playLevel(level, timeLimit, seed, trace, shot);
+      r = playLevel(level, play);
     } catch (const std::exception& e) {
       r.level = level;
       r.error = e.what();
@@ -1036,6 +1132,11 @@ int main(int argc, char** argv) {
                              {"won", r.won},
                              {"seconds", std::round(r.seconds * 100) / 100},
                              {"deaths", r.deaths}};
+    if (withHash) {
+      char text[17];
+      std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(r.hash));
+      j["hash"] = text;
+    }
     if (!r.error.empty()) j["error"] = r.error;
     std::cout << std::setw(5) << r.level << "  " << (r.won ? "yes" : " no") << "  " << std::setw(7)
               << std::fixed << std::setprecision(2) << r.seconds << "  " << std::setw(6) << r.deaths

@@ -171,11 +171,12 @@ Object& addLevelUi(Scene& scene) {
   uiAnimator(pause, anim::pauseMenu(), true);
   Object& panel = uiNode(scene, &pause, "PausePanel", {0.5f, 0.5f}, {0, 60}, {820, 900});
   image(panel, "panel_dark");
-  Object& astro2 = uiNode(scene, &panel, "AstroImg2", {0.5f, 1}, {-90, -140}, {110, 110});
+  Object& astro2 = uiNode(scene, &panel, "AstroImg2", {0.5f, 1}, {-90, -185}, {110, 110});
   image(astro2, "icon_astronaut");
-  Object& num2 = uiNode(scene, &panel, "AstroNum2", {0.5f, 1}, {80, -140}, {260, 110});
-  text(num2, "0", 72, ink, TextAnchor::MiddleLeft);
-  Object& num2dark = uiNode(scene, &panel, "AstroNum2Dark", {0.5f, 1}, {80, -140}, {260, 110});
+  Object& num2 = uiNode(scene, &panel, "AstroNum2", {0.5f, 1}, {80, -185}, {260, 110});
+  // The pause panel is the dark glass in both looks: the count is light on it in both.
+  text(num2, "0", 72, Color::white(), TextAnchor::MiddleLeft);
+  Object& num2dark = uiNode(scene, &panel, "AstroNum2Dark", {0.5f, 1}, {80, -185}, {260, 110});
   text(num2dark, "0", 72, pale, TextAnchor::MiddleLeft);
   num2dark.setActive(false);
   Object& resume = uiNode(scene, &panel, "StartButton", {0.5f, 0.5f}, {0, 20}, {420, 200});

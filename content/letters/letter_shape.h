@@ -8,6 +8,7 @@
 #include "content/letters/geometry.h"
 #include "content/letters/raster.h"
 #include "engine/math.h"
+#include "game/levels/planets.h"
 
 namespace letters {
 
@@ -31,8 +32,8 @@ inline constexpr double FIT_HEIGHT_SHARE = 0.6;
 inline constexpr double FIT_Y_EXTRA = 0.04;
 inline constexpr double LEVEL_LETTER_CENTRE_Y = -0.35;
 
-inline constexpr int FIRST_LEVEL = 4;
-inline constexpr int LAST_LEVEL = 86;
+using planets::FIRST_LEVEL;
+using planets::LAST_LEVEL;
 
 // The glyph of a level (4 to 86), as its map label shows it: A to Z, then the Greek list, then
 // the Serbian Cyrillic list. Throws std::out_of_range for any other number.

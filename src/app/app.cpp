@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "game/core/deployment_settings.h"
+#include "game/core/game_state.h"
 #include "game/core/unit_class.h"
 
 #include <charconv>
@@ -17,6 +18,7 @@
 #include "app/driver.h"
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
+#include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
 #include "engine/log.h"
@@ -29,19 +31,6 @@ namespace {
 // How many frames the first scene may take to arrive before start-up gives up on it.
 constexpr int FIRST_SCENE_FRAMES = 10;
 
-std::filesystem::path ensureDataDir(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (std::filesystem::exists(dir, ec)) {
-    if (!std::filesystem::is_directory(dir, ec))
-      throw StartupError("the data folder '" + dir.string() + "' exists but is not a folder");
-    return dir;
-  }
-  std::filesystem::create_directories(dir, ec);
-  if (ec)
-    throw StartupError("cannot create the data folder '" + dir.string() + "': " + ec.message());
-  return dir;
-}
-
 void checkReadableFile(const std::string& what, const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec))
@@ -50,6 +39,13 @@ void checkReadableFile(const std::string& what, const std::filesystem::path& pat
     throw StartupError("the " + what + " '" + path.string() + "' is a folder, not a file");
   std::ifstream probe(path);
   if (!probe) throw StartupError("the " + what + " '" + path.string() + "' cannot be read");
+}
+
+// Without its pictures, sounds and fonts the game would show empty screens and say nothing;
+// better to stop at once, saying what is missing and how to get it.
+void requireAssets() {
+  if (const auto missing = content::missingAssets(); !missing.empty())
+    throw StartupError(content::missingAssetsMessage(missing));
 }
 
 std::optional<std::uint64_t> parseWholeNumber(const std::string& s) {
@@ -145,25 +141,30 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
 }
 
 App::App(Options options) : options_(std::move(options)) {
-  ensureDataDir(options_.dataDir);
-  try {
-    prefs_ = std::make_unique<eng::Prefs>(options_.dataDir);
-  } catch (const std::exception& e) {
-    throw StartupError("cannot open the preferences store in '" + options_.dataDir.string() +
-                       "': " + e.what());
-  }
+  requireAssets();
+  // A data folder that cannot take the store (read-only, full, not a folder) does not stop the
+  // game: it plays from memory, and the menu tells the player that nothing is being saved.
+  prefs_ = eng::Prefs::openOrKeepInMemory(options_.dataDir);
   eng::Prefs::setCurrent(prefs_.get());
   // Deployment settings are fixed for the whole run; a broken file leaves the safe defaults
-  // (its problems are already in the log).
-  if (!options_.settingsFile.empty())
-    UnitClass::applySettings(loadDeploymentSettings(options_.settingsFile).settings);
-  // Before the world exists, so that whatever the scenes draw at creation is seeded too.
-  if (options_.seed) eng::seedAll(*options_.seed);
+  // (its problems are already in the log). Set every time: a game never runs on the settings
+  // of a game before it in the same process.
+  UnitClass::applySettings(options_.settingsFile.empty()
+                               ? DeploymentSettings{}
+                               : loadDeploymentSettings(options_.settingsFile).settings);
+  // Before the world exists, so that whatever the scenes draw at creation is seeded too. An
+  // unseeded game draws afresh even after a seeded one.
+  if (options_.seed)
+    eng::seedAll(*options_.seed);
+  else
+    eng::unseedAll();
   // Headless runs keep time with a simulated mixer: same clocks, no device, same answers on CI.
   mixer_ = eng::createAudioMixer(options_.headless ? eng::AudioBackend::Simulated
                                                    : eng::AudioBackend::Auto);
   eng::AudioMixer::setCurrent(mixer_);
   world_ = std::make_unique<eng::World>();
+  // The game's class-wide state is this world's: made here, dropped with the world.
+  GameState::current();
   content::registerScenes(*world_);
 }
 
@@ -223,6 +224,7 @@ int runApp(int argc, const char* const* argv, std::istream& in, std::ostream& ou
   if (!o.headless) {
     try {
       if (!o.settingsFile.empty()) checkReadableFile("settings file", o.settingsFile);
+      requireAssets();
       // Say "no display" before anything else starts (the sound device, the store).
       if (std::string why; !eng::Renderer::displayAvailable(&why)) {
         err << "nimbra: there is no display to open the game window on (" << why

@@ -59,12 +59,14 @@ struct ParsedOptions {
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // One run of the game. Members are torn down world first, then the preferences store, so the
-// game can still save while its scenes unload.
+// game can still save while its scenes unload. The world carries the game's class-wide state
+// (game/core/game_state.h): a new App starts with none of the last one's.
 class App {
  public:
-  // Creates the data folder when missing, opens the preferences store there and makes it the
-  // current one, seeds every generator when asked, makes the world and registers the scenes.
-  // Throws StartupError.
+  // Checks that the assets are all there, creates the data folder when missing, opens the
+  // preferences store there (or a stand-in that keeps progress in memory when the folder cannot
+  // take it) and makes it the current one, seeds every generator when asked, makes the world and
+  // registers the scenes. Throws StartupError, naming what is missing when assets are.
   explicit App(Options options);
   ~App();
   App(const App&) = delete;

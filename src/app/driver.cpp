@@ -1,5 +1,6 @@
 #include "app/driver.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/physics.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/render/renderable.h"
+#include "engine/ui/graphic.h"
 
 namespace app {
 namespace {
@@ -255,6 +259,18 @@ Json ScriptDriver::cmdGet(std::string_view args) {
   Json answer = ok();
   answer["name"] = o->name;
   answer["active"] = o->activeInHierarchy();
+  // What a person sees and what can be hit, on the object itself (not its children): a live
+  // component is enabled on an object that is active in the hierarchy of a loaded scene.
+  bool drawn = false, collides = false;
+  for (const auto& c : o->components()) {
+    if (!c->isLive()) continue;
+    if (dynamic_cast<const eng::Renderable*>(c.get()) ||
+        dynamic_cast<const eng::ui::Graphic*>(c.get()))
+      drawn = true;
+    if (dynamic_cast<const eng::Collider2D*>(c.get())) collides = true;
+  }
+  answer["drawn"] = drawn;
+  answer["collides"] = collides;
   answer["pos"] = vec3(t.position());
   answer["scale"] = vec3(t.lossyScale());
   answer["rotZ"] = number(t.eulerAngles().z);
@@ -300,9 +316,20 @@ Json ScriptDriver::cmdClick(std::string_view args) {
 
 Json ScriptDriver::cmdScreenshot(std::string_view args) {
   if (args.empty()) return fail("screenshot needs a file path: screenshot PATH");
+  const std::filesystem::path path{std::string(args)};
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A picture file is named .png; a folder or a device already there gets its own answer below.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  const bool fileOrNothing =
+      !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+  if (fileOrNothing && extension != ".png")
+    return fail("screenshot: only PNG pictures are written; give a path ending in .png (got '" +
+                std::string(args) + "')");
   if (!screenshotHandler)
     return fail("screenshot: this build has no renderer yet, so there is no picture to save");
-  std::string error = screenshotHandler(std::filesystem::path(std::string(args)));
+  std::string error = screenshotHandler(path);
   return error.empty() ? ok() : fail(error);
 }
 

@@ -10,7 +10,7 @@ namespace app {
 void installGameHooks(ScriptDriver& driver) {
   driver.fillState = [](nlohmann::ordered_json& state) {
     // "runGame" and "currentLevel" stay null until the rocket and the level controller exist.
-    if (Player::instance) state["runGame"] = Player::runGame;
+    if (Player::instance) state["runGame"] = static_cast<bool>(Player::runGame);
     if (GameManager* gm = GameManager::instance.get()) state["currentLevel"] = gm->currentLevel;
     MainMenuScript* menu = MainMenuScript::instance.get();
     if (!menu) return;

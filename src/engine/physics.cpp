@@ -64,6 +64,14 @@ void PhysicsWorld::syncTransforms() {
   impl_->syncBefore();
 }
 
+PhysicsWorld::Stats PhysicsWorld::stats() const {
+  Stats s;
+  s.bodies = impl_->world.GetBodyCount() - 1;  // less the ground joints hold on to
+  s.contacts = impl_->world.GetContactCount();
+  s.pairs = static_cast<int>(impl_->pairs.size());
+  return s;
+}
+
 Vec2 PhysicsWorld::gravity() const {
   b2Vec2 g = impl_->world.GetGravity();
   return {g.x, g.y};
@@ -274,8 +282,6 @@ void PhysicsWorld::Impl::BeginContact(b2Contact* contact) {
   if (inserted) {
     rec.a = Ref<Collider2D>(ca);
     rec.b = Ref<Collider2D>(cb);
-    rec.rawA = ca;
-    rec.rawB = cb;
   }
   rec.count++;
   rec.sawBegin = true;
@@ -379,10 +385,13 @@ void PhysicsWorld::Impl::dispatch() {
 }
 
 void PhysicsWorld::Impl::flushCollider(const Collider2D& c) {
+  if (!c.state_) return;
+  // Pairs are told apart by the colliders' serial numbers, never by where they sit in memory.
+  const std::uint64_t serial = c.state_->serial;
   std::vector<Event> events;
   for (auto it = pairs.begin(); it != pairs.end();) {
     PairRecord& rec = it->second;
-    if (rec.rawA == &c || rec.rawB == &c) {
+    if (it->first.first == serial || it->first.second == serial) {
       rec.count = 0;
       rec.sawBegin = false;
       transitions(rec, events);

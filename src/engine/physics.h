@@ -110,6 +110,15 @@ class PhysicsWorld {
   // Pushes transforms moved by code and pending collider changes into the simulation now.
   void syncTransforms();
 
+  // How much the simulation holds: Box2D bodies, Box2D contacts (touching or only overlapping
+  // boxes) and the collider pairs the game is told about.
+  struct Stats {
+    int bodies = 0;
+    int contacts = 0;
+    int pairs = 0;
+  };
+  Stats stats() const;
+
   // Engine-internal state shared by the physics components.
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -91,9 +91,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
 
   // ---- contacts, per collider pair ----
   struct PairRecord {
-    Ref<Collider2D> a, b;  // a has the smaller serial
-    const Collider2D* rawA = nullptr;
-    const Collider2D* rawB = nullptr;
+    Ref<Collider2D> a, b;           // a has the smaller serial
     Ref<Rigidbody2D> bodyA, bodyB;  // as they were when the pair began
     int count = 0;                  // touching Box2D contacts between the two
     bool reported = false;          // the game has seen begin and not end

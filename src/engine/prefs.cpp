@@ -46,6 +46,14 @@ bool isDamageCode(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// A value the store cannot hold whatever the disk does (a NaN, something too big): refusing it
+// keeps the old value. Every other failure is the disk's, and the value is kept in memory.
+bool isRefusedValue(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CONSTRAINT || primary == SQLITE_TOOBIG || primary == SQLITE_MISMATCH ||
+         primary == SQLITE_RANGE;
+}
+
 std::string describe(sqlite3* db, int rc) {
   std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if (db && (sqlite3_extended_errcode(db) & 0xff) == SQLITE_IOERR && sqlite3_system_errno(db)) {
@@ -116,11 +124,12 @@ struct Prefs::Impl {
   sqlite3_stmt* del = nullptr;
   sqlite3_stmt* delAll = nullptr;
   sqlite3_stmt* list = nullptr;
+  sqlite3_stmt* copy = nullptr;
 
   ~Impl() { close(); }
 
   void close() {
-    for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &list}) {
+    for (sqlite3_stmt** s : {&get, &set, &has, &del, &delAll, &list, &copy}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
@@ -138,14 +147,15 @@ struct Prefs::Impl {
     return fail(isDamageCode(rc) ? OpenFailure::Damaged : OpenFailure::Fatal, std::move(reason));
   }
 
-  // Opens `target` (a file path or ":memory:") and makes sure it is a store we can use.
-  OpenError open(const std::string& target, bool onDisk) {
+  // Opens `target` (a file path or ":memory:") and makes sure it is a store we can use. A
+  // read-only store is an existing file that is only read; its writes fail and stay in memory.
+  OpenError open(const std::string& target, bool onDisk, bool readOnly = false) {
     // SQLite would start using the side files of a file that is not a database at all before
     // noticing; such a file is recognised by its first bytes and left untouched.
     if (onDisk && !startsLikeDatabase(target))
       return fail(OpenFailure::Damaged, "file is not a database");
-    int rc =
-        sqlite3_open_v2(target.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(target.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) return failWith(rc, "cannot open");
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
@@ -169,7 +179,8 @@ struct Prefs::Impl {
     OpenError schema = checkSchema(needsTable);
     if (schema.kind != OpenFailure::None) return schema;
 
-    if (onDisk) {
+    if (readOnly && needsTable) return fail(OpenFailure::Fatal, "the file holds no store");
+    if (onDisk && !readOnly) {
       std::string mode;
       rc = runSql(db, "PRAGMA journal_mode=WAL", &mode);
       if (rc != SQLITE_OK) return failWith(rc, "cannot switch to WAL");
@@ -184,7 +195,7 @@ struct Prefs::Impl {
 
     OpenError prepared = prepareAll();
     if (prepared.kind != OpenFailure::None) return prepared;
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!readOnly) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
   }
 
@@ -236,6 +247,9 @@ struct Prefs::Impl {
         {&del, "DELETE FROM prefs WHERE key = ?1"},
         {&delAll, "DELETE FROM prefs"},
         {&list, "SELECT key, value FROM prefs ORDER BY key"},
+        {&copy,
+         "INSERT INTO prefs (key, value) SELECT ?2, value FROM prefs WHERE key = ?1 "
+         "ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
     };
     for (const Entry& e : entries) {
       int rc = sqlite3_prepare_v3(db, e.sql, -1, SQLITE_PREPARE_PERSISTENT, e.stmt, nullptr);
@@ -245,13 +259,14 @@ struct Prefs::Impl {
   }
 
   // Runs a write statement whose parameters are already bound; one statement is one transaction.
-  bool write(sqlite3_stmt* stmt, const char* what, const std::string& key) {
+  // Gives SQLite's result: SQLITE_DONE when the write reached the disk.
+  int write(sqlite3_stmt* stmt, const char* what, const std::string& key) {
     StatementUse use(stmt);
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) return true;
+    if (rc == SQLITE_DONE) return rc;
     logError(std::string("Preferences: could not ") + what + " \"" + key +
              "\": " + describe(db, rc));
-    return false;
+    return rc;
   }
 
   bool bindKey(sqlite3_stmt* stmt, const std::string& key) {
@@ -259,14 +274,25 @@ struct Prefs::Impl {
            SQLITE_OK;
   }
 
-  template <typename Bind>
-  bool setValue(const std::string& key, Bind bindValue) {
-    if (!bindKey(set, key) || bindValue(set) != SQLITE_OK) {
+  int bindValue(sqlite3_stmt* s, const PrefValue& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return sqlite3_bind_int64(s, 2, *i);
+    if (const auto* d = std::get_if<double>(&value)) return sqlite3_bind_double(s, 2, *d);
+    const auto& text = std::get<std::string>(value);
+    return sqlite3_bind_text(s, 2, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+
+  int setValue(const std::string& key, const PrefValue& value) {
+    if (!bindKey(set, key) || bindValue(set, value) != SQLITE_OK) {
       logError("Preferences: could not store \"" + key + "\": " + describe(db, SQLITE_ERROR));
       sqlite3_clear_bindings(set);
-      return false;
+      return SQLITE_MISMATCH;
     }
     return write(set, "store", key);
+  }
+
+  int deleteValue(const std::string& key) {
+    if (!bindKey(del, key)) return SQLITE_MISMATCH;
+    return write(del, "delete", key);
   }
 
   // Calls `read` with the statement positioned on the key's row; false when absent or unreadable.
@@ -335,26 +361,106 @@ std::unique_ptr<Prefs> Prefs::inMemory() {
   return std::unique_ptr<Prefs>(new Prefs());
 }
 
+std::unique_ptr<Prefs> Prefs::openOrKeepInMemory(const fs::path& dataDir, std::string* why) {
+  std::string reason;
+  try {
+    return std::make_unique<Prefs>(dataDir);
+  } catch (const std::exception& e) {
+    reason = e.what();
+  }
+  std::unique_ptr<Prefs> prefs;
+  const fs::path file = dataDir / STORE_FILE_NAME;
+  std::error_code ec;
+  if (fs::is_regular_file(file, ec)) {
+    // What the player has so far is still there to read; only the writes stay in memory.
+    prefs.reset(new Prefs());
+    prefs->impl_->close();
+    OpenError err = prefs->impl_->open(file.string(), true, /*readOnly=*/true);
+    if (err.kind == OpenFailure::None) {
+      prefs->path_ = file;
+      logError(reason + "; reading it without saving, progress is kept in memory for this run");
+    } else {
+      prefs.reset();
+    }
+  }
+  if (!prefs) {
+    prefs.reset(new Prefs());
+    logError(reason + "; progress is kept in memory for this run");
+  }
+  prefs->durable_ = false;
+  prefs->raiseNotice();
+  if (why) *why = reason;
+  return prefs;
+}
+
 Prefs::~Prefs() = default;
 
+bool Prefs::afterWrite(int rc, const std::string& key, std::optional<PrefValue> value) {
+  if (rc == SQLITE_DONE) {
+    unsaved_.erase(key);
+    flushUnsaved();
+    return true;
+  }
+  if (!isRefusedValue(rc)) keepUnsaved(key, std::move(value));
+  return false;
+}
+
+void Prefs::keepUnsaved(const std::string& key, std::optional<PrefValue> value) {
+  unsaved_[key] = std::move(value);
+  raiseNotice();
+}
+
+void Prefs::flushUnsaved() {
+  // The disk takes writes again: what it refused earlier goes first, oldest key first.
+  while (!unsaved_.empty()) {
+    auto it = unsaved_.begin();
+    const int rc =
+        it->second ? impl_->setValue(it->first, *it->second) : impl_->deleteValue(it->first);
+    if (rc != SQLITE_DONE && !isRefusedValue(rc)) return;
+    unsaved_.erase(it);
+  }
+}
+
+void Prefs::raiseNotice() {
+  // Once a run: a disk that is nearly full takes some writes and refuses others, and the player
+  // should not hear of it at every save.
+  if (noticeRaised_) return;
+  noticeRaised_ = true;
+  noticePending_ = true;
+}
+
+const std::optional<PrefValue>* Prefs::unsavedValue(const std::string& key) const {
+  const auto it = unsaved_.find(key);
+  return it == unsaved_.end() ? nullptr : &it->second;
+}
+
+bool Prefs::takeWriteFailureNotice() {
+  const bool news = noticePending_;
+  noticePending_ = false;
+  return news;
+}
+
 bool Prefs::setInt(const std::string& key, std::int32_t value) {
-  return impl_->setValue(key, [&](sqlite3_stmt* s) {
-    return sqlite3_bind_int64(s, 2, static_cast<sqlite3_int64>(value));
-  });
+  const PrefValue v = static_cast<std::int64_t>(value);
+  return afterWrite(impl_->setValue(key, v), key, v);
 }
 
 bool Prefs::setFloat(const std::string& key, double value) {
   // SQLite turns NaN into NULL, which the table refuses, so a NaN never replaces a stored value.
-  return impl_->setValue(key, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, value); });
+  const PrefValue v = value;
+  return afterWrite(impl_->setValue(key, v), key, v);
 }
 
 bool Prefs::setString(const std::string& key, const std::string& value) {
-  return impl_->setValue(key, [&](sqlite3_stmt* s) {
-    return sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-  });
+  const PrefValue v = value;
+  return afterWrite(impl_->setValue(key, v), key, v);
 }
 
 std::int32_t Prefs::getInt(const std::string& key, std::int32_t defaultValue) const {
+  if (const auto* kept = unsavedValue(key)) {
+    const auto* i = *kept ? std::get_if<std::int64_t>(&**kept) : nullptr;
+    return i ? static_cast<std::int32_t>(*i) : defaultValue;
+  }
   std::int32_t result = defaultValue;
   impl_->readValue(key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) != SQLITE_INTEGER) return;
@@ -367,6 +473,10 @@ std::int32_t Prefs::getInt(const std::string& key, std::int32_t defaultValue) co
 }
 
 double Prefs::getFloat(const std::string& key, double defaultValue) const {
+  if (const auto* kept = unsavedValue(key)) {
+    const auto* d = *kept ? std::get_if<double>(&**kept) : nullptr;
+    return d ? *d : defaultValue;
+  }
   double result = defaultValue;
   impl_->readValue(key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) == SQLITE_FLOAT) result = sqlite3_column_double(s, 0);
@@ -375,6 +485,10 @@ double Prefs::getFloat(const std::string& key, double defaultValue) const {
 }
 
 std::string Prefs::getString(const std::string& key, const std::string& defaultValue) const {
+  if (const auto* kept = unsavedValue(key)) {
+    const auto* t = *kept ? std::get_if<std::string>(&**kept) : nullptr;
+    return t ? *t : defaultValue;
+  }
   std::string result = defaultValue;
   impl_->readValue(key, [&](sqlite3_stmt* s) {
     if (sqlite3_column_type(s, 0) != SQLITE_TEXT) return;
@@ -385,6 +499,7 @@ std::string Prefs::getString(const std::string& key, const std::string& defaultV
 }
 
 bool Prefs::hasKey(const std::string& key) const {
+  if (const auto* kept = unsavedValue(key)) return kept->has_value();
   StatementUse use(impl_->has);
   if (!impl_->bindKey(impl_->has, key)) return false;
   const int rc = sqlite3_step(impl_->has);
@@ -393,13 +508,70 @@ bool Prefs::hasKey(const std::string& key) const {
   return rc == SQLITE_ROW;
 }
 
+Prefs::Kind Prefs::kindOf(const std::string& key) const {
+  if (const auto* kept = unsavedValue(key)) {
+    if (!*kept) return Kind::Missing;
+    if (std::holds_alternative<std::int64_t>(**kept)) return Kind::Int;
+    return std::holds_alternative<double>(**kept) ? Kind::Float : Kind::Text;
+  }
+  Kind kind = Kind::Missing;
+  impl_->readValue(key, [&](sqlite3_stmt* s) {
+    switch (sqlite3_column_type(s, 0)) {
+      case SQLITE_INTEGER:
+        kind = Kind::Int;
+        break;
+      case SQLITE_FLOAT:
+        kind = Kind::Float;
+        break;
+      case SQLITE_TEXT:
+        kind = Kind::Text;
+        break;
+      default:
+        kind = Kind::Other;
+    }
+  });
+  return kind;
+}
+
+bool Prefs::copyKey(const std::string& from, const std::string& to) {
+  if (const auto* kept = unsavedValue(from)) {
+    if (!*kept) return false;
+    const PrefValue v = **kept;
+    return afterWrite(impl_->setValue(to, v), to, v);
+  }
+  if (!hasKey(from)) {
+    logError("Preferences: there is no \"" + from + "\" to copy to \"" + to + "\"");
+    return false;
+  }
+  sqlite3_stmt* s = impl_->copy;
+  if (!impl_->bindKey(s, from) || sqlite3_bind_text(s, 2, to.data(), static_cast<int>(to.size()),
+                                                    SQLITE_TRANSIENT) != SQLITE_OK) {
+    sqlite3_clear_bindings(s);
+    return false;
+  }
+  // A value that only SQLite can hold (a blob) cannot be kept in memory; it stays where it is.
+  const int rc = impl_->write(s, "copy", from);
+  if (rc == SQLITE_DONE) {
+    unsaved_.erase(to);
+    flushUnsaved();
+    return true;
+  }
+  return false;
+}
+
 bool Prefs::deleteKey(const std::string& key) {
-  if (!impl_->bindKey(impl_->del, key)) return false;
-  return impl_->write(impl_->del, "delete", key);
+  return afterWrite(impl_->deleteValue(key), key, std::nullopt);
 }
 
 bool Prefs::deleteAll() {
-  return impl_->write(impl_->delAll, "delete", "every key");
+  const std::map<std::string, PrefValue> before = all();
+  const int rc = impl_->write(impl_->delAll, "delete", "every key");
+  if (rc == SQLITE_DONE) {
+    unsaved_.clear();
+    return true;
+  }
+  for (const auto& entry : before) keepUnsaved(entry.first, std::nullopt);
+  return false;
 }
 
 Prefs* Prefs::current() {
@@ -438,6 +610,12 @@ std::map<std::string, PrefValue> Prefs::all() const {
   }
   if (rc != SQLITE_DONE)
     logError("Preferences: could not list the store: " + describe(impl_->db, rc));
+  for (const auto& [key, kept] : unsaved_) {
+    if (kept)
+      result[key] = *kept;
+    else
+      result.erase(key);
+  }
   return result;
 }
 

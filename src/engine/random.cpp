@@ -89,4 +89,13 @@ void seedAll(std::uint64_t seed) {
   for (Rng* g : r.generators) g->engine_.seed(mix(seed, g->name_));
 }
 
+void unseedAll() {
+  auto& r = registry();
+  std::lock_guard lock(r.m);
+  r.seeded = false;
+  std::random_device device;
+  r.engine.seed(device());
+  for (Rng* g : r.generators) g->engine_.seed(device());
+}
+
 }  // namespace eng

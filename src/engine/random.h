@@ -26,6 +26,7 @@ class Rng {
 
  private:
   friend void seedAll(std::uint64_t);
+  friend void unseedAll();
   std::string name_;
   std::mt19937_64 engine_;
 };
@@ -42,5 +43,7 @@ float value();  // [0, 1]
 // Seeds the engine generator and every class-wide generator (existing and future) from one
 // number. Each generator gets its own stream derived from the seed and its name.
 void seedAll(std::uint64_t seed);
+// Undoes seedAll: every generator (existing and future) draws from the machine's own entropy.
+void unseedAll();
 
 }  // namespace eng

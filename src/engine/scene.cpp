@@ -24,4 +24,47 @@ Object* Scene::find(std::string_view objectName) const {
   return nullptr;
 }
 
+std::vector<Object*> Scene::findAllWithTag(std::string_view tag) const {
+  std::vector<Object*> out;
+  for (auto& r : roots_)
+    r->visit([&](const Object& o) {
+      if (!o.activeSelf()) return false;
+      if (o.tag == tag) out.push_back(const_cast<Object*>(&o));
+      return true;
+    });
+  return out;
+}
+
+namespace {
+
+// The first active object of the scene (depth first, hidden subtrees skipped) that `match` takes.
+template <class Match>
+Object* firstActive(const std::vector<std::unique_ptr<Object>>& roots, Match match) {
+  Object* found = nullptr;
+  for (auto& r : roots) {
+    r->visit([&](const Object& o) {
+      if (found || !o.activeSelf()) return false;
+      if (match(o)) found = const_cast<Object*>(&o);
+      return !found;
+    });
+    if (found) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Object* Scene::findWithTag(std::string_view tag) const {
+  return firstActive(roots_, [&](const Object& o) { return o.tag == tag; });
+}
+
+Object* Scene::findActive(std::string_view objectName) const {
+  return firstActive(roots_, [&](const Object& o) { return o.name == objectName; });
+}
+
+Object* Scene::findIncludingHidden(std::string_view objectName) const {
+  if (Object* o = findActive(objectName)) return o;
+  return find(objectName);
+}
+
 }  // namespace eng

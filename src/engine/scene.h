@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/object.h"
@@ -23,6 +24,13 @@ class Scene {
   const std::vector<std::unique_ptr<Object>>& rootObjects() const { return roots_; }
   // First object with this name anywhere in the scene, hidden ones included.
   Object* find(std::string_view objectName) const;
+  // Look-ups within this scene alone, as a scene's objects find each other: another scene loaded
+  // beside it (a level over a level) never answers them. Same rules as the world-wide ones.
+  Object* findWithTag(std::string_view tag) const;  // first active object with the tag
+  std::vector<Object*> findAllWithTag(std::string_view tag) const;
+  Object* findActive(std::string_view objectName) const;  // first active object with the name
+  // First object with the name, hidden ones included, active ones first.
+  Object* findIncludingHidden(std::string_view objectName) const;
 
   Scene(World& world, int buildIndex, std::string name);
   ~Scene();

@@ -1,6 +1,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 
 #include "engine/log.h"
@@ -23,7 +24,15 @@ World::~World() {
   routineById_.clear();
   templates_.clear();
   physics_.reset();
+  // While this is still the current world, so that their destructors may look at it.
+  attachments_.clear();
   if (current_ == this) current_ = nullptr;
+}
+
+std::size_t World::newAttachmentId() {
+  // Numbers kinds of attachment, never worlds: the same for every world of the process.
+  static std::atomic<std::size_t> next{0};
+  return next++;
 }
 
 World& World::current() {
@@ -113,7 +122,6 @@ RoutineHandle World::startRoutine(Behaviour& owner, Routine routine) {
   auto e = std::make_unique<RoutineEntry>();
   e->handle = RoutineHandle{nextRoutineId_++};
   e->owner = Ref<Behaviour>(&owner);
-  e->ownerRaw = &owner;
   e->coro = routine.release();
   RoutineEntry& ref = *e;
   routineById_[ref.handle.id] = &ref;
@@ -212,8 +220,10 @@ void World::stopRoutine(RoutineHandle handle) {
 }
 
 void World::stopRoutinesOf(const Behaviour& owner) {
+  // By the owner's handle: a routine whose owner is gone never matches a behaviour made later at
+  // the same address (it ends at its next pass anyway).
   for (auto& e : routines_)
-    if (e->ownerRaw == &owner && !e->done) {
+    if (!e->done && e->owner == &owner) {
       if (e->running)
         e->stopRequested = true;
       else
@@ -480,55 +490,32 @@ void World::runDestroyQueue() {
 }
 
 Object* World::find(std::string_view name) const {
-  for (auto& s : scenes_) {
-    Object* found = nullptr;
-    for (auto& r : s->roots_) {
-      r->visit([&](const Object& o) {
-        if (found || !o.activeSelf()) return false;
-        if (o.name == name) found = const_cast<Object*>(&o);
-        return !found;
-      });
-      if (found) return found;
-    }
-  }
+  for (auto& s : scenes_)
+    if (Object* o = s->findActive(name)) return o;
   return nullptr;
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-  auto all = findAllWithTag(tag);
-  return all.empty() ? nullptr : all.front();
+  for (auto& s : scenes_)
+    if (Object* o = s->findWithTag(tag)) return o;
+  return nullptr;
 }
 
 std::vector<Object*> World::findAllWithTag(std::string_view tag) const {
   std::vector<Object*> out;
-  for (auto& s : scenes_)
-    for (auto& r : s->roots_)
-      r->visit([&](const Object& o) {
-        if (!o.activeSelf()) return false;
-        if (o.tag == tag) out.push_back(const_cast<Object*>(&o));
-        return true;
-      });
+  for (auto& s : scenes_) {
+    auto some = s->findAllWithTag(tag);
+    out.insert(out.end(), some.begin(), some.end());
+  }
   return out;
 }
 
 Object* World::findIncludingHidden(std::string_view name) const {
-  Object* hidden = nullptr;
   for (auto& s : scenes_)
-    for (auto& r : s->roots_) {
-      Object* active = nullptr;
-      r->visit([&](const Object& o) {
-        if (active) return false;
-        if (o.name == name) {
-          if (o.activeInHierarchy())
-            active = const_cast<Object*>(&o);
-          else if (!hidden)
-            hidden = const_cast<Object*>(&o);
-        }
-        return true;
-      });
-      if (active) return active;
-    }
-  return hidden;
+    if (Object* o = s->findActive(name)) return o;
+  for (auto& s : scenes_)
+    if (Object* o = s->find(name)) return o;
+  return nullptr;
 }
 
 }  // namespace eng

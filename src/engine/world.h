@@ -108,7 +108,32 @@ class World {
   bool isRoutineRunning(RoutineHandle handle) const;
   std::size_t runningRoutineCount() const;
 
+  // --- what the layers above keep per world ---
+  // One value of type T for this world (the game keeps its class-wide state so): made on first
+  // use, dropped with the world after its scenes and routines, so a new world starts afresh.
+  template <class T>
+  T& attachment() {
+    const std::size_t id = attachmentId<T>();
+    if (id >= attachments_.size()) attachments_.resize(id + 1);
+    std::shared_ptr<void>& slot = attachments_[id];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+  // The same, or null while none has been made.
+  template <class T>
+  T* findAttachment() const {
+    const std::size_t id = attachmentId<T>();
+    return id < attachments_.size() ? static_cast<T*>(attachments_[id].get()) : nullptr;
+  }
+
  private:
+  static std::size_t newAttachmentId();
+  template <class T>
+  static std::size_t attachmentId() {
+    static const std::size_t id = newAttachmentId();
+    return id;
+  }
+
   friend class Object;
   friend class Scene;
   friend class Component;
@@ -117,7 +142,6 @@ class World {
   struct RoutineEntry {
     RoutineHandle handle;
     Ref<Behaviour> owner;
-    const Behaviour* ownerRaw;
     Routine::Handle coro;
     bool running = false;
     bool stopRequested = false;
@@ -182,6 +206,8 @@ class World {
   std::uint64_t passCounter_ = 1;
 
   std::map<FrameStage, std::vector<std::function<void()>>> hooks_;
+
+  std::vector<std::shared_ptr<void>> attachments_;
 };
 
 // Short reads of the current world's clock, as the game uses them everywhere.

@@ -23,10 +23,13 @@
 
 #include <sys/wait.h>
 
+#include "content/levels.h"
 #include "content/scenes.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/world.h"
+#include "game/gameplay/player.h"
+#include "program_run.h"
 
 namespace {
 
@@ -261,7 +264,8 @@ TEST_F(DriverTest, GetReportsWorldPlacementHiddenObjectsAndTexts) {
   };
 
   Json kid = one("get Kid");
-  EXPECT_THAT(keysOf(kid), ElementsAre("ok", "name", "active", "pos", "scale", "rotZ", "text"));
+  EXPECT_THAT(keysOf(kid), ElementsAre("ok", "name", "active", "drawn", "collides", "pos", "scale",
+                                       "rotZ", "text"));
   EXPECT_EQ(kid["ok"], true);
   EXPECT_EQ(kid["name"], "Kid");
   EXPECT_EQ(kid["active"], true);
@@ -283,13 +287,51 @@ TEST_F(DriverTest, GetReportsWorldPlacementHiddenObjectsAndTexts) {
   for (const Case& c :
        std::vector<Case>{{"Twin", true, 6}, {"HiddenThing", false, 1}, {"Inside", false, 0}}) {
     Json j = one("get " + c.name);
-    EXPECT_THAT(keysOf(j), ElementsAre("ok", "name", "active", "pos", "scale", "rotZ")) << c.name;
+    EXPECT_THAT(keysOf(j),
+                ElementsAre("ok", "name", "active", "drawn", "collides", "pos", "scale", "rotZ"))
+        << c.name;
     EXPECT_EQ(j["active"], c.active) << c.name;
     EXPECT_EQ(j["pos"][0], c.x) << c.name;
   }
 
   Json missing = one("get Nobody");
   EXPECT_EQ(missing["ok"], false);
+}
+
+// A real level: level 14's timed beam stands dark for its first hide time, drawn and hitting
+// nothing, then lights; a hidden comet is neither drawn nor hit, and the rocket's picture is
+// drawn by its own child.
+TEST_F(DriverTest, GetTellsWhatIsDrawnAndWhatCollidesOnARealLevel) {
+  const content::LevelDef& def = *content::findLevel(14);
+  ASSERT_EQ(def.laserBeamClass.laserBeams.size(), 1u);
+  auto load = world->loadSceneAsync(14);
+  run("seed 14\n");
+  for (int i = 0; i < 10 && !load->isDone; ++i) world->step(app::ScriptDriver::FRAME_SECONDS);
+  ASSERT_TRUE(load->isDone);
+  struct Case {
+    std::string name;
+    bool active, drawn, collides;
+  };
+  auto check = [&](const std::vector<Case>& cases, const std::string& when) {
+    for (const Case& c : cases) {
+      Json j = one("get " + c.name);
+      EXPECT_EQ(j["active"], c.active) << c.name << " " << when;
+      EXPECT_EQ(j["drawn"], c.drawn) << c.name << " " << when;
+      EXPECT_EQ(j["collides"], c.collides) << c.name << " " << when;
+    }
+  };
+  const int hide = static_cast<int>(def.laserBeamClass.hideTime * 60);
+  run("step " + std::to_string(hide - 10) + "\n");
+  check({{"LaserBeam", true, false, false},
+         {"Player", true, false, true},  // the picture is its child's
+         {"RocketArt", true, true, false},
+         {"Enemy5", false, false, false},  // a comet the waves have not sent yet
+         {"NextLetterImg1", true, true, false}},
+        "before it lights");
+  run("step 20\n");
+  check({{"LaserBeam", true, true, true}}, "once it is lit");
+  Player::instance = nullptr;
+  Player::runGame = true;
 }
 
 TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
@@ -405,43 +447,6 @@ TEST_F(DriverTest, ClickAndScreenshotUseTheirHooksWhenSet) {
 }
 
 // ---------------------------------------------------------------- the real program
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::vector<std::string> lines;
-};
-
-// Runs the built program through a shell pipe: `stdinText` on its standard input, its standard
-// output read back line by line (standard error goes to `errFile`).
-ProgramRun runProgram(const std::string& args, const std::string& stdinText,
-                      const std::filesystem::path& work) {
-  std::filesystem::path input = work / "stdin.txt";
-  std::ofstream(input) << stdinText;
-  // Without a display, so that asking for the window gives the same answer on every machine.
-  std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" NIMBRA_BINARY_DIR "/nimbra' " + args +
-                        " < '" + input.string() + "' 2> '" + (work / "stderr.txt").string() + "'";
-  ProgramRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  std::string current;
-  for (int c; (c = std::fgetc(pipe)) != EOF;) {
-    if (c == '\n') {
-      result.lines.push_back(current);
-      current.clear();
-    } else {
-      current += static_cast<char>(c);
-    }
-  }
-  if (!current.empty()) result.lines.push_back(current);
-  int status = pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
-}
-
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
   TempDir work;

@@ -104,6 +104,20 @@ TEST_F(MenuDriver, BuysAndChoosesRocketsThroughTheFactory) {
   EXPECT_EQ(a[10]["user"]["rockets"], "1_0_1");
 }
 
+TEST_F(MenuDriver, TwoTapsOnTheBuyButtonInOneFrameBuyOnce) {
+  prefs->setString("playerPrefKey", R"({"astroNum":100,"askToLogin":1})");
+  start();
+  auto a = run(
+      "click FactoryBtn\nstep 20\nclick Rocket2\nstep 15\nclick playImg\nclick playImg\nstep 20\n"
+      "state\n");
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(a[4]["ok"], true);
+  EXPECT_EQ(a[7]["user"]["astroNum"], 60) << "one purchase per toast";
+  EXPECT_EQ(a[7]["user"]["chosenRocket"], 2);
+  EXPECT_EQ(a[7]["user"]["rockets"], "1_0_1");
+  EXPECT_EQ(UserClass::fromJsonText(prefs->getString(PrefsX::playerPrefKey))->astroNum, 60);
+}
+
 TEST_F(MenuDriver, TwoQuickTapsOnEndlessLoadOneScene) {
   prefs->setString("playerPrefKey", R"({"askToLogin":1})");
   start(true);

@@ -97,9 +97,10 @@ TEST_F(LevelMode, LastLevelOfAPlanetReturnsToTheMapOnTheNextPlanet) {
 
 TEST_F(LevelMode, InterstitialDecisionAndCounters) {
   FakeInterstitial ads;
-  InterstitialAds::current = &ads;
   storeUser(86);
   start();
+  // The advertising controller is the game's: it registers once the game's world exists.
+  InterstitialAds::current = &ads;
   auto complete = [&](int level, bool firstTime) {
     gm().currentLevel = level;
     user().unlockedLvl = firstTime ? level : 86;

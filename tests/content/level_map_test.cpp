@@ -1,5 +1,6 @@
 // The level map through the real map scene: the grid as each planet draws it for a user's
 // progress, the skip badge, swipes with the top band that does not count, and the dark look.
+#include "game/levels/planets.h"
 #include "level_fixture.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST_F(LevelMap, TheGridFollowsProgressPlanetAndLabelMode) {
     gm().numOrLetter = c.numbers;
     if (c.planet != 2) toPlanet(c.planet);
     gm().changePlanet(c.planet, true);
+    eng::ui::layout(*world);  // where the layout puts the labels
 
     int shown = 0, opened = 0;
     for (int i = 0; i < 30; ++i) {
@@ -235,6 +237,40 @@ TEST_F(LevelMap, DarkLevelsAndTheTintOfTheHintsInDarkAndLightLevels) {
   const eng::Color after = obj("NextLetterImg1").getComponent<FadeInOutScript>()->c;
   EXPECT_EQ(before.r, after.r);
   EXPECT_EQ(before.g, after.g);
+}
+
+}  // namespace
+
+namespace {
+
+// The map shows a planet's labels on as many buttons as the planet has levels.
+TEST(Planets, TileTheLevelsAndEachHasALabelForEveryLevel) {
+  const std::vector<std::string>* letters[] = {
+      &GameManager::allLetters(), &GameManager::allLettersGreek(), &GameManager::allLettersSrb()};
+  const std::vector<std::string>* numbers[] = {&GameManager::allLettersNum(),
+                                               &GameManager::allLettersGreekNum(),
+                                               &GameManager::allLettersSrbNum()};
+  ASSERT_EQ(std::size(planets::PLANETS), 3u);
+  int next = planets::FIRST_LEVEL;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const planets::Planet& p = planets::PLANETS[k];
+    SCOPED_TRACE(p.number);
+    EXPECT_EQ(p.firstLevel, next);
+    next = p.lastLevel + 1;
+    const auto count = static_cast<std::size_t>(p.lastLevel - p.firstLevel + 1);
+    EXPECT_LE(count, 30u);  // the grid's buttons
+    EXPECT_EQ(letters[k]->size(), count);
+    ASSERT_EQ(numbers[k]->size(), count);
+    // Number labels count the levels from 1.
+    EXPECT_EQ(numbers[k]->front(), std::to_string(p.firstLevel - planets::FIRST_LEVEL + 1));
+    for (int level = p.firstLevel; level <= p.lastLevel; ++level) {
+      EXPECT_EQ(planets::planetOf(level), p.number) << level;
+      EXPECT_EQ(planets::isPlanetLastLevel(level), level == p.lastLevel) << level;
+    }
+  }
+  EXPECT_EQ(next - 1, planets::LAST_LEVEL);
+  for (int level : planets::DARK_LVLS) EXPECT_NE(planets::planetOf(level), 0) << level;
+  for (int level : planets::DARK_AND_LIGHT_LVLS) EXPECT_NE(planets::planetOf(level), 0) << level;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ TEST(LevelUfos, TheSceneFliesEachUfoAcrossDropsItsLasersAndTurnsItRound) {
   ASSERT_NE(def, nullptr);
   ASSERT_EQ(def->ufos.size(), 2u);
   ASSERT_TRUE(def->ufos[1].upDown);
-  UfoScript::instances.reset();
+  UfoScript::instances = std::nullopt;
   eng::World world;
   content::registerScenes(world);
   auto op = world.loadSceneAsync(def->level);
@@ -44,7 +44,7 @@ TEST(LevelUfos, TheSceneFliesEachUfoAcrossDropsItsLasersAndTurnsItRound) {
   for (auto& e : p->pooledObjects) e->setActive(false);
   p->enemyClass.numOfSpawns = 0;
 
-  ASSERT_TRUE(UfoScript::instances.has_value());
+  ASSERT_TRUE(static_cast<bool>(UfoScript::instances));
   ASSERT_EQ(UfoScript::instances->size(), 2u);
   UfoScript& high = *(*UfoScript::instances)[0];
   UfoScript& low = *(*UfoScript::instances)[1];
@@ -112,12 +112,12 @@ TEST(LevelUfos, TheSceneFliesEachUfoAcrossDropsItsLasersAndTurnsItRound) {
   Player::instance = nullptr;
   Player::stopEnemy = nullptr;
   Player::runGame = true;
-  UfoScript::instances.reset();
+  UfoScript::instances = std::nullopt;
 }
 
 // Completing the level stops every UFO and its lasers where they are.
 TEST(LevelUfos, TheLevelsEndStopsTheUfosThroughTheControllersHook) {
-  UfoScript::instances.reset();
+  UfoScript::instances = std::nullopt;
   eng::World world;
   content::registerScenes(world);
   auto op = world.loadSceneAsync(59);
@@ -135,7 +135,7 @@ TEST(LevelUfos, TheLevelsEndStopsTheUfosThroughTheControllersHook) {
   EXPECT_NEAR(u->transform().position().x, ufoAt.x, 1e-4f);
   EXPECT_NEAR(u->pooledObjects.front()->transform().position().y, laserAt.y, 1e-3f);
   GameManager::clearUfoInstances();
-  EXPECT_FALSE(UfoScript::instances.has_value());
+  EXPECT_FALSE(static_cast<bool>(UfoScript::instances));
   Player::instance = nullptr;
   Player::stopEnemy = nullptr;
   Player::runGame = true;

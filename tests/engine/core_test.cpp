@@ -343,6 +343,33 @@ TEST_F(Lookups, ByNameTagAndHidden) {
   EXPECT_NE(world.findIncludingHidden("Deep"), nullptr);
 }
 
+// Two scenes with the same names and tags: a scene's own look-ups answer from it alone, the
+// world's from the first loaded scene that has one (active ones before hidden ones).
+TEST_F(Lookups, AScenesOwnLookUpsNeverAnswerFromAnotherScene) {
+  auto fill = [](Scene& s) {
+    auto& letter = s.createObject("Letter_" + std::to_string(s.buildIndex()));
+    letter.tag = "Letter";
+    auto& hint = s.createObject("Hint");
+    // The first scene's hint is hidden, the second one's shown.
+    hint.setActive(s.buildIndex() != 4);
+  };
+  Scene& first = load(4, fill);
+  Scene& second = load(5, fill);
+  EXPECT_EQ(first.findWithTag("Letter")->name, "Letter_4");
+  EXPECT_EQ(second.findWithTag("Letter")->name, "Letter_5");
+  EXPECT_EQ(world.findWithTag("Letter")->name, "Letter_4");
+  ASSERT_EQ(second.findAllWithTag("Letter").size(), 1u);
+  EXPECT_EQ(world.findAllWithTag("Letter").size(), 2u);
+
+  EXPECT_EQ(first.findActive("Hint"), nullptr);
+  ASSERT_NE(first.findIncludingHidden("Hint"), nullptr);
+  EXPECT_EQ(first.findIncludingHidden("Hint")->scene(), &first);
+  EXPECT_EQ(second.findActive("Hint")->scene(), &second);
+  EXPECT_EQ(world.findIncludingHidden("Hint")->scene(), &second) << "active ones first";
+  first.findWithTag("Letter")->setActive(false);
+  EXPECT_EQ(first.findWithTag("Letter"), nullptr) << "not the other scene's letter";
+}
+
 TEST(Transforms, WorldPlacementThroughParentsAndReparenting) {
   World world;
   world.registerScene(0, "s", [](Scene& s) {

@@ -358,31 +358,165 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
-TEST_F(PrefsTest, RefusedWriteReturnsFalseAndKeepsTheOldValue) {
+// The size of the largest file in `dir`: a file-size limit at it lets nothing grow.
+std::uintmax_t largestFile(const fs::path& dir) {
+  std::uintmax_t largest = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    largest = std::max(largest, fs::file_size(e.path()));
+  return largest;
+}
+
+TEST_F(PrefsTest, WritesTheDiskRefusesLiveInMemoryAndReachItOnceItTakesWritesAgain) {
   {
     Prefs prefs(dir_);
     ASSERT_TRUE(prefs.setString("big", "old"));
     ASSERT_TRUE(prefs.setFloat("volume", 0.5));
+    EXPECT_FALSE(prefs.takeWriteFailureNotice()) << "nothing has failed yet";
     LogCapture log;
     {
-      std::uintmax_t largest = 0;
-      for (const auto& e : fs::directory_iterator(dir_))
-        largest = std::max(largest, fs::file_size(e.path()));
-      FileSizeLimit limit(largest + 8192);
+      FileSizeLimit limit(largestFile(dir_) + 8192);
       EXPECT_FALSE(prefs.setString("big", std::string(1 << 20, 'n')));
+      EXPECT_EQ(log.errors().size(), 1u);
+      // The run goes on with what the player did, and hears of the trouble once.
+      EXPECT_EQ(prefs.getString("big"), std::string(1 << 20, 'n'));
+      EXPECT_TRUE(prefs.hasUnsaved());
+      EXPECT_TRUE(prefs.takeWriteFailureNotice());
+      EXPECT_FALSE(prefs.takeWriteFailureNotice());
+      // On the disk the old value is still whole: the refused write left nothing half done.
+      EXPECT_EQ(Prefs(dir_).getString("big"), "old");
+      EXPECT_FALSE(prefs.setString("big2", std::string(1 << 20, 'o')));
+      EXPECT_FALSE(prefs.takeWriteFailureNotice()) << "the same trouble is not news twice";
+      EXPECT_EQ(prefs.all().at("big2"), PrefValue(std::string(1 << 20, 'o')));
     }
-    EXPECT_EQ(log.errors().size(), 1u);
-    EXPECT_EQ(prefs.getString("big"), "old");
-    // SQLite cannot keep a NaN; it must be refused rather than wipe the value.
+    // SQLite cannot keep a NaN; it is refused and the old value stays, in memory too.
     EXPECT_FALSE(prefs.setFloat("volume", std::nan("")));
-    EXPECT_EQ(log.errors().size(), 2u);
     EXPECT_EQ(prefs.getFloat("volume"), 0.5);
+    // The next write that reaches the disk brings the kept ones along.
     EXPECT_TRUE(prefs.setString("after", "works again"));
+    EXPECT_FALSE(prefs.hasUnsaved());
+    {
+      FileSizeLimit limit(largestFile(dir_));
+      EXPECT_FALSE(prefs.setString("big", std::string(2 << 20, 'm')));
+      EXPECT_FALSE(prefs.takeWriteFailureNotice()) << "told once a run, however it flickers";
+    }
+    EXPECT_TRUE(prefs.setString("big", "last"));
   }
   Prefs prefs(dir_);
   EXPECT_FALSE(prefs.movedAside());
-  EXPECT_EQ(prefs.getString("big"), "old");
+  EXPECT_EQ(prefs.getString("big"), "last");
   EXPECT_EQ(prefs.getString("after"), "works again");
+  EXPECT_EQ(prefs.getString("big2"), std::string(1 << 20, 'o'));
+  EXPECT_EQ(prefs.getFloat("volume"), 0.5);
+}
+
+TEST_F(PrefsTest, AFolderThatCannotTakeAStoreGivesOneInMemoryThatSaysSo) {
+  writeBytes(dir_ / "file", "not a folder");
+  struct Case {
+    const char* what;
+    fs::path dataDir;
+    rlim_t fileSizeLimit;
+  };
+  const Case cases[] = {
+      {"the folder cannot be made", dir_ / "file" / "data", RLIM_INFINITY},
+      {"the disk is full", dir_ / "fresh", 0},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    std::unique_ptr<Prefs> prefs;
+    {
+      std::optional<FileSizeLimit> limit;
+      if (c.fileSizeLimit != RLIM_INFINITY) limit.emplace(c.fileSizeLimit);
+      LogCapture log;
+      prefs = Prefs::openOrKeepInMemory(c.dataDir, &why);
+      EXPECT_EQ(log.errors().size(), 1u) << c.what;
+    }
+    ASSERT_TRUE(prefs) << c.what;
+    EXPECT_FALSE(prefs->durable()) << c.what;
+    EXPECT_NE(why.find(c.dataDir.string()), std::string::npos) << c.what << ": " << why;
+    EXPECT_TRUE(prefs->takeWriteFailureNotice()) << c.what;
+    EXPECT_FALSE(prefs->takeWriteFailureNotice()) << c.what;
+    prefs->setInt("autoLoadLvl", 4);
+    EXPECT_EQ(prefs->getInt("autoLoadLvl"), 4) << c.what;
+    EXPECT_FALSE(prefs->takeWriteFailureNotice()) << c.what;
+  }
+  // A folder that works gives the real store, with nothing to tell.
+  auto prefs = Prefs::openOrKeepInMemory(dir_ / "fine");
+  EXPECT_TRUE(prefs->durable());
+  EXPECT_FALSE(prefs->takeWriteFailureNotice());
+  EXPECT_TRUE(fs::exists(dir_ / "fine" / "prefs.sqlite"));
+}
+
+// Marks a file immutable while alive: then not even root may write it (the file system must
+// support the flag and the process may lack the right to set it; `ok` says whether it took).
+class ImmutableFile {
+ public:
+  explicit ImmutableFile(const fs::path& file) : file_(file) {
+    ok = std::system(("chattr +i '" + file_.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~ImmutableFile() {
+    if (ok && std::system(("chattr -i '" + file_.string() + "'").c_str()) != 0)
+      ADD_FAILURE() << "could not make " << file_ << " writable again";
+  }
+  bool ok = false;
+
+ private:
+  fs::path file_;
+};
+
+TEST_F(PrefsTest, AStoreThatCanOnlyBeReadIsReadAndItsWritesLiveInMemory) {
+  // A store of an older kind (not yet in WAL mode) that this run may not change.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) "
+                         "WITHOUT ROWID; INSERT INTO prefs VALUES ('astronauts', 42)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  ImmutableFile readOnly(storeFile());
+  if (!readOnly.ok) GTEST_SKIP() << "files cannot be made immutable here";
+
+  std::string why;
+  auto prefs = Prefs::openOrKeepInMemory(dir_, &why);
+  EXPECT_NE(why.find("readonly"), std::string::npos) << why;
+  EXPECT_FALSE(prefs->durable());
+  EXPECT_TRUE(prefs->takeWriteFailureNotice());
+  EXPECT_EQ(prefs->getInt("astronauts"), 42) << "what the player has is still read";
+  EXPECT_FALSE(prefs->setInt("astronauts", 43));
+  EXPECT_EQ(prefs->getInt("astronauts"), 43);
+  EXPECT_FALSE(prefs->takeWriteFailureNotice()) << "told once";
+}
+
+TEST_F(PrefsTest, KindsAreToldAndCopiesKeepAnyKindBlobsIncluded) {
+  {
+    Prefs prefs(dir_);
+    ASSERT_TRUE(prefs.setString("text", "t"));
+  }
+  // A value the game never writes, put there by another program.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(storeFile().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "INSERT INTO prefs VALUES ('blob', x'00ff10')", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+
+  Prefs prefs(dir_);
+  ASSERT_TRUE(prefs.setInt("int", 3));
+  ASSERT_TRUE(prefs.setFloat("real", 0.5));
+  EXPECT_EQ(prefs.kindOf("int"), Prefs::Kind::Int);
+  EXPECT_EQ(prefs.kindOf("real"), Prefs::Kind::Float);
+  EXPECT_EQ(prefs.kindOf("text"), Prefs::Kind::Text);
+  EXPECT_EQ(prefs.kindOf("blob"), Prefs::Kind::Other);
+  EXPECT_EQ(prefs.kindOf("none"), Prefs::Kind::Missing);
+  for (const char* key : {"int", "real", "text", "blob"}) {
+    EXPECT_TRUE(prefs.copyKey(key, std::string(key) + "_kept")) << key;
+    EXPECT_EQ(prefs.kindOf(std::string(key) + "_kept"), prefs.kindOf(key)) << key;
+  }
+  EXPECT_EQ(prefs.getFloat("real_kept"), 0.5);
+  LogCapture log;
+  EXPECT_FALSE(prefs.copyKey("none", "none_kept"));
+  EXPECT_EQ(log.errors().size(), 1u);
+  EXPECT_FALSE(prefs.hasKey("none_kept"));
 }
 
 // The text stored beside counter n: long enough to span several pages, so a half-written value

@@ -442,10 +442,23 @@ TEST(UiRouting, ClickNeedsPressAndReleaseOnTheSameElement) {
 
   ui.press(MID + Vec2{200, 0});
   EXPECT_TRUE(bb.isPressed());
+  ui.move(MID + Vec2{206, 5});
+  ui.release();
+  EXPECT_EQ(b, 1) << "a finger's wobble within the drag threshold still clicks";
+  EXPECT_FALSE(bb.isPressed());
+
+  // Past the threshold the touch is a drag (a finger steering a rocket, say): no click, even
+  // when it ends on the button it began on, and the button lets go of its pressed look at once.
+  ui.press(MID + Vec2{200, 0});
+  ui.move(MID + Vec2{200, 60});
+  EXPECT_FALSE(bb.isPressed());
+  ui.move(MID + Vec2{200, 0});
+  ui.release();
+  EXPECT_EQ(b, 1) << "dragged away and back";
+  ui.press(MID + Vec2{200, 0});
   ui.move(MID + Vec2{230, 0});
   ui.release();
-  EXPECT_EQ(b, 1) << "a small slide inside the button still clicks";
-  EXPECT_FALSE(bb.isPressed());
+  EXPECT_EQ(b, 1) << "a slide past the threshold inside the button";
 
   // Hidden while pressed: nothing clicks, and a hidden button takes no touches at all.
   ui.press(MID + Vec2{200, 0});

@@ -244,15 +244,15 @@ TEST(EllipseMover, APauseAndTheFreezeStopTheFirstTwoMoversOnly) {
   Player::runGame = true;
 
   // The rocket's freeze reaches the movers through its hook.
-  ASSERT_TRUE(Player::magicHazards.moveEllipsePathAll);
-  Player::magicHazards.moveEllipsePathAll(false);
+  ASSERT_TRUE(Player::magicHazards->moveEllipsePathAll);
+  Player::magicHazards->moveEllipsePathAll(false);
   before.clear();
   for (auto* m : s.movers) before.push_back(s.at(m));
   s.frames(10);
   EXPECT_EQ(s.at(s.movers[0]).y, before[0].y);
   EXPECT_EQ(s.at(s.movers[1]).y, before[1].y);
   EXPECT_NE(s.at(s.movers[2]).y, before[2].y) << "a third mover keeps going";
-  Player::magicHazards.moveEllipsePathAll(true);
+  Player::magicHazards->moveEllipsePathAll(true);
   s.frames(2);
   EXPECT_NE(s.at(s.movers[0]).y, before[0].y);
   EXPECT_LT(s.at(s.movers[1]).y, before[1].y) << "clockwise";

@@ -218,7 +218,7 @@ TEST(LaserMovable, TheMagicsReachItThroughTheRocketsHooks) {
   eng::Object& plain = w.point("Plain", {0, 0});
   w.frames(1);
   LaserMovable::install();
-  auto& h = Player::magicHazards;
+  MagicHazards& h = Player::magicHazards;
   ASSERT_TRUE(h.isLaserMover && h.laserSlowOrNot && h.laserChangeDirection);
   EXPECT_TRUE(h.isLaserMover(l.object()));
   EXPECT_FALSE(h.isLaserMover(plain));

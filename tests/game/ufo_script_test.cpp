@@ -45,7 +45,7 @@ struct UfoLevel {
   explicit UfoLevel(const std::vector<UfoSetup>& setups) {
     eng::seedAll(7);
     Player::runGame = true;
-    UfoScript::instances.reset();
+    UfoScript::instances = std::nullopt;
     laserTpl = &world->createTemplate("LaserUfo");
     laserTpl->tag = "LaserUfoObj";
     laserTpl->addComponent<eng::Rigidbody2D>().setGravityScale(0.2f);
@@ -104,7 +104,7 @@ struct UfoLevel {
   }
   ~UfoLevel() {
     world.reset();
-    UfoScript::instances.reset();
+    UfoScript::instances = std::nullopt;
     Player::instance = nullptr;
     Player::magicHazards = {};
     GameManager::clearUfoInstances = nullptr;
@@ -264,7 +264,7 @@ TEST(UfoMagics, EachOperationReachesEveryUfoAndADelayedOneKeepsOnlyItsSpeed) {
   l.seconds(0.5);
   ASSERT_LT(body(down).velocity().y, 0);
   ASSERT_GT(body(up).velocity().y, 0);
-  const auto& hooks = Player::magicHazards;
+  const MagicHazards& hooks = Player::magicHazards;
   ASSERT_TRUE(hooks.ufoFreezeAll && hooks.ufoSlowOrNot && hooks.ufoChangeGravityAll &&
               hooks.ufoRemoveLasersAll);
 
@@ -324,7 +324,7 @@ TEST(UfoMagics, EachOperationReachesEveryUfoAndADelayedOneKeepsOnlyItsSpeed) {
   // A new level starts with no list: the hooks then reach no one.
   ASSERT_TRUE(GameManager::clearUfoInstances);
   GameManager::clearUfoInstances();
-  EXPECT_FALSE(UfoScript::instances.has_value());
+  EXPECT_FALSE(static_cast<bool>(UfoScript::instances));
   hooks.ufoSlowOrNot(true);
   EXPECT_FLOAT_EQ(high.velocity, -1.5f);
 }

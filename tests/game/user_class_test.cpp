@@ -373,4 +373,69 @@ TEST_F(UserClassTest, DamagedStoredRecordIsKeptAsideAndNeverOverwritten) {
   }
 }
 
+TEST_F(UserClassTest, StoredValuesOutOfRangeAreMendedUpwardsAndSaid) {
+  struct Case {
+    const char* stored;
+    std::int32_t unlockedLvl, chosenRocket, astroNum;
+    const char* rockets;
+    const char* logged;  // empty: nothing mended, nothing said
+  };
+  const Case cases[] = {
+      {R"({"unlockedLvl":2})", 4, 0, 0, "1_0", "unlockedLvl 2 -> 4"},
+      {R"({"unlockedLvl":-2147483648})", 4, 0, 0, "1_0", "unlockedLvl -2147483648 -> 4"},
+      {R"({"chosenRocket":99,"rockets":"1_1"})", 4, 0, 0, "1_1", "chosenRocket 99 -> 0"},
+      {R"({"chosenRocket":-1})", 4, 0, 0, "1_0", "chosenRocket -1 -> 0"},
+      {R"({"rockets":"999_-5"})", 4, 0, 0, "1_0", R"(rockets "999_-5" -> "1_0")"},
+      {R"({"rockets":"0_1_x_1"})", 4, 0, 0, "1_1_0_1", R"(rockets "0_1_x_1" -> "1_1_0_1")"},
+      {R"({"rockets":""})", 4, 0, 0, "1", R"(rockets "" -> "1")"},
+      {R"({"astroNum":-2147483648})", 4, 0, 0, "1_0", "astroNum -2147483648 -> 0"},
+      // In range, however high: kept as the player had it.
+      {R"({"unlockedLvl":86,"chosenRocket":19,"astroNum":2147483647,"rockets":"1_0_0_1"})", 86, 19,
+       2147483647, "1_0_0_1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    prefs().setString(PrefsX::playerPrefKey, c.stored);
+    LogCapture log;
+    const UserClass u = UserClass::loadFromPref();
+    EXPECT_EQ(u.unlockedLvl, c.unlockedLvl);
+    EXPECT_EQ(u.chosenRocket, c.chosenRocket);
+    EXPECT_EQ(u.astroNum, c.astroNum);
+    EXPECT_EQ(u.rockets, c.rockets);
+    EXPECT_TRUE(u.isAllowedRocket(0));
+    const bool warned = log.hasContaining(eng::LogLevel::Warning, "mended");
+    EXPECT_EQ(warned, *c.logged != '\0');
+    if (*c.logged) {
+      EXPECT_TRUE(log.hasContaining(eng::LogLevel::Warning, c.logged));
+    }
+    EXPECT_FALSE(log.hasContaining(eng::LogLevel::Error, "")) << "mending is not a failure";
+  }
+}
+
+TEST_F(UserClassTest, AstronautsStopAtTheLargestCount) {
+  UserClass u;
+  u.astroNum = 2147483646;
+  u.addAstroNum(1);
+  EXPECT_EQ(u.astroNum, 2147483647);
+  u.addAstroNum(1);
+  EXPECT_EQ(u.astroNum, 2147483647) << "never wraps to a debt";
+  u.addAstroNum(-2147483647);
+  EXPECT_EQ(u.astroNum, 0);
+}
+
+TEST_F(UserClassTest, AStoredRecordThatIsNotTextIsKeptAside) {
+  prefs().setInt(PrefsX::playerPrefKey, 12345);
+  {
+    LogCapture log;
+    EXPECT_EQ(UserClass::loadFromPref().toUserString(), UserClass().toUserString());
+    EXPECT_TRUE(log.hasContaining(eng::LogLevel::Error, "not text"));
+    EXPECT_TRUE(log.hasContaining(eng::LogLevel::Error, "kept under \"playerPrefKey_damaged\""));
+  }
+  EXPECT_EQ(prefs().kindOf("playerPrefKey_damaged"), eng::Prefs::Kind::Int);
+  EXPECT_EQ(prefs().getInt("playerPrefKey_damaged"), 12345);
+  prefs().setFloat(PrefsX::playerPrefKey, 2.5);
+  UserClass::loadFromPref();
+  EXPECT_EQ(prefs().getFloat("playerPrefKey_damaged_2"), 2.5);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -187,38 +190,64 @@ std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha, std::str
   return out;
 }
 
-bool savePng(const Image& image, const std::filesystem::path& path, bool withAlpha,
-             std::string* error) {
-  std::string why;
-  auto bytes = encodePng(image, withAlpha, &why);
-  if (bytes.empty()) {
-    setError(error, "cannot write '" + path.string() + "': " + why);
+namespace {
+
+// Writes all of `bytes` to `fd` and closes it; the error names the cause (errno) when any part,
+// the close included, fails.
+bool writeAllAndClose(int fd, const std::vector<std::uint8_t>& bytes, std::string* why) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *why = n < 0 ? std::strerror(errno) : "nothing more could be written";
+      ::close(fd);
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) {
+    *why = std::strerror(errno);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool savePng(const Image& image, const std::filesystem::path& path, bool withAlpha,
+             std::string* error) {
+  auto failed = [&](const std::string& why) {
+    setError(error, "cannot write '" + path.string() + "': " + why);
+    return false;
+  };
+  std::string why;
+  auto bytes = encodePng(image, withAlpha, &why);
+  if (bytes.empty()) return failed(why);
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (std::filesystem::is_directory(status)) return failed("it is a folder");
+  // A device or a pipe is written as it is: a temporary file beside it and a rename would put a
+  // plain file in its place.
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return failed(std::strerror(errno));
+    return writeAllAndClose(fd, bytes, &why) || failed(why);
+  }
+
   std::filesystem::path tmp = path;
   tmp += ".part";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      setError(error, "cannot write '" + path.string() + "': " + std::strerror(errno));
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-      setError(error, "cannot write '" + path.string() + "': the write failed");
-      return false;
-    }
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return failed(std::strerror(errno));
+  if (!writeAllAndClose(fd, bytes, &why)) {
+    std::filesystem::remove(tmp, ec);
+    return failed(why);
   }
-  std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
     std::filesystem::remove(tmp, ec);
-    setError(error, "cannot write '" + path.string() + "': " + ec.message());
-    return false;
+    return failed(ec.message());
   }
   return true;
 }

@@ -1,20 +1,10 @@
 #include "engine/render/render_registry.h"
 
-#include <unordered_map>
-
 #include "engine/render/renderable.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world.h"
 
 namespace eng {
-
-namespace {
-std::unordered_map<const World*, RenderRegistry>& registries() {
-  static std::unordered_map<const World*, RenderRegistry> r;
-  return r;
-}
-
-}  // namespace
 
 template <class T>
 void RenderRegistry::addTo(std::vector<T*>& list, T& item) {
@@ -32,14 +22,13 @@ void RenderRegistry::removeFrom(std::vector<T*>& list, T& item) {
   list.pop_back();
   item.registryIndex_ = -1;
 }
+// Each world keeps its own, and drops it with itself: a world made later never sees another's.
 RenderRegistry& RenderRegistry::of(const World& world) {
-  return registries()[&world];
+  return const_cast<World&>(world).attachment<RenderRegistry>();
 }
 
 RenderRegistry* RenderRegistry::find(const World& world) {
-  auto& r = registries();
-  auto it = r.find(&world);
-  return it == r.end() ? nullptr : &it->second;
+  return world.findAttachment<RenderRegistry>();
 }
 
 void RenderRegistry::add(Renderable& r) {

@@ -224,6 +224,18 @@ void EventSystem::pointerMove(int id, Vec2 screen) {
   }
   if (p->dragging)
     if (PointerHandler* dh = liveHandler(p->drag)) dh->onDrag(ev);
+  if (!self) return;
+  p = pointer(id);
+  // A finger that travels past the threshold is dragging (steering a rocket, say), with or
+  // without a strip to take it: the button it began on lets go and will not click. An element
+  // that is its own drag handler (a slider) keeps its press.
+  if (p && p->press && !(p->press == p->drag) &&
+      (screen - p->pressPosition).length() >= dragThreshold) {
+    Ref<Component> press = p->press;
+    p->press.reset();
+    p->eligibleForClick = false;
+    if (PointerHandler* ph = liveHandler(press)) ph->onPointerUp(ev);
+  }
 }
 
 void EventSystem::release(int id, Vec2 screen, bool allowClick) {

@@ -34,7 +34,7 @@ Component* findHandler(Object* object, unsigned kinds);
 class EventSystem final : public Behaviour {
   NIMBRA_COMPONENT(EventSystem)
  public:
-  // Screen pixels a finger moves before a press becomes a drag.
+  // Screen pixels a finger moves before a press becomes a drag; a drag is never a click.
   float dragThreshold = 10;
 
   static EventSystem* current(World& world);

@@ -1,15 +1,15 @@
 // The two things the user record needs from the main menu controller, which sits above this
-// folder. The menu wires them when it starts: it aliases `rocketPosMultiplier` as its own static
-// (`static inline int& rocketPosMultiplier = MenuHooks::rocketPosMultiplier;`) and points
-// `updateDB` at its silent server update.
+// folder: the price of a rocket position (the menu's own `rocketPosMultiplier` is the same
+// value) and the silent server update, which the menu points `updateDB` at when it starts. Both
+// are the current game's (game_state.h).
 #pragma once
 
-#include <functional>
+#include "game/core/game_state.h"
 
 struct MenuHooks {
   // Astronauts per rocket position: rocket p costs p * rocketPosMultiplier.
-  static inline int rocketPosMultiplier = 20;
+  static inline GameField<&GameState::rocketPosMultiplier> rocketPosMultiplier{GAME_STATE};
   // Asked for by saveToPref(true) on a signed-in record, with the argument 0 (a silent update).
   // Unset (no menu yet, or a test): nothing is sent.
-  static inline std::function<void(int)> updateDB;
+  static inline GameField<&GameState::updateDB> updateDB{GAME_STATE};
 };

@@ -7,8 +7,6 @@
 #include "game/core/base64.h"
 #include "game/core/utf16.h"
 
-std::size_t PrefsX::readPosition_ = 1;
-
 namespace {
 
 constexpr std::uint8_t STRING_ARRAY_TYPE = 3;
@@ -45,7 +43,7 @@ bool PrefsX::SetStringArray(const std::string& key, const std::optional<StringAr
   }
   std::vector<std::uint8_t> block(stringArray->size() + 1);
   block[0] = STRING_ARRAY_TYPE;
-  Initialize();
+  std::size_t readPosition = 1;
   std::string joined;
   for (const std::optional<std::string>& entry : *stringArray) {
     if (!entry) {
@@ -63,7 +61,7 @@ bool PrefsX::SetStringArray(const std::string& key, const std::optional<StringAr
           "Can't save entries longer than 255 characters in the string array when setting " + key);
       return false;
     }
-    block[readPosition_++] = static_cast<std::uint8_t>(*units % 256);
+    block[readPosition++] = static_cast<std::uint8_t>(*units % 256);
     joined += *entry;
   }
   eng::Prefs* prefs = store(key);
@@ -91,12 +89,11 @@ std::vector<std::string> PrefsX::GetStringArray(const std::string& key) {
     return {};
   }
 
-  Initialize();
   std::vector<std::string> list;
   std::size_t at = bar + 1;
-  for (; readPosition_ < block->size(); ++readPosition_) {
+  for (std::size_t readPosition = 1; readPosition < block->size(); ++readPosition) {
     const std::optional<std::size_t> bytes =
-        utf16::bytesForUnits(stored, at, (*block)[readPosition_]);
+        utf16::bytesForUnits(stored, at, (*block)[readPosition]);
     if (!bytes) {
       eng::logError("Corrupt preference file for " + key);
       return {};
@@ -109,8 +106,4 @@ std::vector<std::string> PrefsX::GetStringArray(const std::string& key) {
                     " bytes after its last entry; they are ignored");
   }
   return list;
-}
-
-void PrefsX::Initialize() {
-  readPosition_ = 1;
 }

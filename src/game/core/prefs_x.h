@@ -29,10 +29,4 @@ class PrefsX {
   static bool SetStringArray(const std::string& key, const std::vector<std::string>& stringArray);
   // The stored list; empty (with an error line) when the value is damaged, empty when missing.
   static std::vector<std::string> GetStringArray(const std::string& key);
-
-  // Puts the shared reading position of the two list routines back at byte 1 of the block.
-  static void Initialize();
-
- private:
-  static std::size_t readPosition_;
 };

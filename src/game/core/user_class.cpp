@@ -1,5 +1,6 @@
 #include "game/core/user_class.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -240,6 +241,38 @@ void UserClass::allowRocektAt(int pos) {
   saveToPref(true);
 }
 
+void UserClass::addAstroNum(std::int32_t count) {
+  const std::int64_t sum = static_cast<std::int64_t>(astroNum) + count;
+  astroNum = static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      sum, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+std::vector<std::string> UserClass::mendRanges() {
+  std::vector<std::string> mended;
+  auto raise = [&mended](const char* name, std::int32_t& value, std::int32_t lowest) {
+    if (value >= lowest) return;
+    mended.push_back(std::string(name) + " " + std::to_string(value) + " -> " +
+                     std::to_string(lowest));
+    value = lowest;
+  };
+  raise("unlockedLvl", unlockedLvl, UserClass(true).unlockedLvl);
+  raise("astroNum", astroNum, 0);
+  raise("highScore", highScore, 0);
+  if (chosenRocket < 0 || chosenRocket >= numOfRocekts) {
+    mended.push_back("chosenRocket " + std::to_string(chosenRocket) + " -> 0");
+    chosenRocket = 0;
+  }
+  std::vector<std::string> flags = splitFlags(rockets);
+  for (std::string& flag : flags)
+    if (flag != "0" && flag != "1") flag = "0";
+  flags[0] = "1";  // rocket 0 costs nothing: it is everybody's
+  if (const std::string fixed = joinFlags(flags); fixed != rockets) {
+    mended.push_back("rockets \"" + rockets + "\" -> \"" + fixed + "\"");
+    rockets = fixed;
+  }
+  return mended;
+}
+
 std::string UserClass::getAstroNumString() const {
   return UnitClass::formatNumber(astroNum);
 }
@@ -308,17 +341,37 @@ UserClass UserClass::loadFromPref() {
     eng::logError("user record: no preferences store is open; starting from a new record");
     return UserClass(true);
   }
-  const std::string text = prefs->getString(PrefsX::playerPrefKey);
-  if (text.empty()) return UserClass(true);
-
+  const std::string& key = PrefsX::playerPrefKey;
   std::string why;
-  if (auto user = fromJsonText(text, &why)) return std::move(*user);
+  std::optional<UserClass> user;
+  switch (prefs->kindOf(key)) {
+    case eng::Prefs::Kind::Missing:
+      return UserClass(true);
+    case eng::Prefs::Kind::Text: {
+      const std::string text = prefs->getString(key);
+      if (text.empty()) return UserClass(true);
+      user = fromJsonText(text, &why);
+      break;
+    }
+    default:
+      why = "it is not text";
+      break;
+  }
+  if (user) {
+    if (const auto mended = user->mendRanges(); !mended.empty()) {
+      std::string line = "user record: mended stored values out of range:";
+      for (const std::string& m : mended) line += " " + m + ";";
+      line.pop_back();
+      eng::logWarning(line);
+    }
+    return std::move(*user);
+  }
 
   // Keep what was there so nothing is lost; an earlier kept copy stays as it is.
-  const std::string base = PrefsX::playerPrefKey + "_damaged";
+  const std::string base = key + "_damaged";
   std::string keptAs = base;
   for (int n = 2; prefs->hasKey(keptAs); ++n) keptAs = base + "_" + std::to_string(n);
-  const bool kept = prefs->setString(keptAs, text);
+  const bool kept = prefs->copyKey(key, keptAs);
   eng::logError("user record: the stored record cannot be read (" + why + "); " +
                 (kept ? "it is kept under \"" + keptAs + "\"" : "it could not be kept aside") +
                 " and the game starts from a new record");

@@ -50,6 +50,8 @@ class UserClass {
   void allowRocektAt(int pos);
 
   void setAstroNum(std::int32_t value) { astroNum = value; }
+  // Adds astronauts (a catch, a prize); the count stops at the largest it can hold.
+  void addAstroNum(std::int32_t count);
   std::int32_t getAstroNum() const { return astroNum; }
   std::string getAstroNumString() const;
   // The highest rocket position the current astronauts would pay for.
@@ -72,9 +74,16 @@ class UserClass {
                                            std::string* error = nullptr);
   static std::optional<UserClass> fromJsonText(std::string_view text, std::string* error = nullptr);
 
+  // Brings values the game cannot use back into range, only ever upwards from what the player
+  // had: the first level is always open, rocket 0 is always there (flags other than "0" and "1"
+  // read as locked), an unknown chosen rocket is rocket 0, astronauts and the high score are
+  // never below 0. Gives one line per mended member ("unlockedLvl 2 -> 4"), empty when none.
+  std::vector<std::string> mendRanges();
+
   // The live record at start: the stored one, or a default record when none is stored. A stored
-  // text that cannot be read is kept aside under "playerPrefKey_damaged" (or the first free
-  // "playerPrefKey_damaged_N"), an error is logged, and a default record is returned.
+  // value that cannot be read (not JSON, not a record, or not text at all) is kept aside under
+  // "playerPrefKey_damaged" (or the first free "playerPrefKey_damaged_N"), an error is logged,
+  // and a default record is returned. Values out of range are mended (mendRanges) and logged.
   static UserClass loadFromPref();
 
  private:

@@ -6,6 +6,7 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "game/core/game_state.h"
 #include "game/gameplay/laser_on_off.h"
 
 class EndlessLink {
@@ -27,5 +28,5 @@ class EndlessLink {
   // A teleport is over and its portals are hidden: the next pair of letters may get them.
   virtual void checkForNextPortal() {}
 
-  static inline EndlessLink* current = nullptr;
+  static inline GameField<&GameState::endlessLink> current{GAME_STATE};
 };

@@ -25,8 +25,7 @@ void forEachEye(eng::Object& enemy, F&& f) {
 }  // namespace
 
 eng::Rng& EnemyScript::rnd() {
-  static eng::Rng r("EnemyScript");
-  return r;
+  return GameState::current().enemyRnd;
 }
 
 // ----- creation and activation -----

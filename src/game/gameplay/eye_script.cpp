@@ -4,10 +4,6 @@
 
 #include "game/gameplay/player.h"
 
-namespace {
-constexpr float RAD_TO_DEG = 57.29578f;
-}
-
 void EyeScript::doOnEnable() {
   if (first) {
     mySpriteRenderer = object().getComponent<eng::SpriteRenderer>();
@@ -24,7 +20,8 @@ void EyeScript::update() {
     eng::Vec3 r = p->transform().position();
     eng::Vec3 e = transform().position();
     // The sprite's up direction points at the rocket.
-    transform().setRotation(eng::Quat::eulerZ(std::atan2(r.y - e.y, r.x - e.x) * RAD_TO_DEG - 90));
+    transform().setRotation(
+        eng::Quat::eulerZ(std::atan2(r.y - e.y, r.x - e.x) * eng::RAD2DEG - 90));
   }
   if (transparentEnemy) {
     eng::Object* body = object().parent();

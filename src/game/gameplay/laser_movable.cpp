@@ -71,7 +71,7 @@ void LaserMovable::changeDirection() {
 }
 
 void LaserMovable::install() {
-  auto& h = Player::magicHazards;
+  MagicHazards& h = Player::magicHazards;
   h.isLaserMover = [](eng::Object& o) { return o.getComponent<LaserMovable>() != nullptr; };
   h.laserSlowOrNot = [](eng::Object& o, bool slow, float value) {
     if (auto* m = o.getComponent<LaserMovable>()) m->slowOrNot(slow, value);

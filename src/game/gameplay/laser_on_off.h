@@ -6,6 +6,7 @@
 #include "engine/physics.h"
 #include "engine/ref.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/core/game_state.h"
 
 class LaserOnOff final : public eng::Behaviour {
   NIMBRA_COMPONENT(LaserOnOff)
@@ -16,7 +17,7 @@ class LaserOnOff final : public eng::Behaviour {
   eng::Ref<eng::SpriteRenderer> sr;
   eng::Ref<eng::BoxCollider2D> bc;
   // The last one created.
-  static inline eng::Ref<LaserOnOff> instance;
+  static inline Currenton<&GameState::laserOnOff> instance{GAME_STATE};
   bool allow = true;
   eng::RoutineHandle onOffCo;
 

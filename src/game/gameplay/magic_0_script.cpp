@@ -17,8 +17,7 @@ eng::Vec3 lerp(eng::Vec3 a, eng::Vec3 b, float t) {
 }  // namespace
 
 eng::Rng& Magic_0Script::rnd() {
-  static eng::Rng r("Magic_0Script");
-  return r;
+  return GameState::current().magicRnd;
 }
 
 void Magic_0Script::onEnable() {
@@ -26,7 +25,8 @@ void Magic_0Script::onEnable() {
 }
 
 void Magic_0Script::setUp() {
-  Player* p = Player::instance.get();
+  // Its own level's rocket and letter, even while another level is loaded beside it.
+  Player* p = Player::ofScene(object().scene());
   eng::Object* letter = p ? p->letterAlphabet.get() : nullptr;
   if (!letter) {
     // The rocket finds its letter when it wakes; a pickup shown before that tries once more.
@@ -58,7 +58,8 @@ void Magic_0Script::onTriggerEnter2D(eng::Collider2D& other) {
   eng::Object& o = other.object();
   if (!swallowsLayer(o.layer)) return;
   // The swallow is the rocket's routine, but it runs on the hole, so it ends with the hole.
-  if (Player* p = Player::instance.get()) startRoutine(p->blackHoleRestart(&object(), &o, false));
+  if (Player* p = Player::ofScene(object().scene()))
+    startRoutine(p->blackHoleRestart(&object(), &o, false));
 }
 
 eng::Routine Magic_0Script::retrySetUp() {

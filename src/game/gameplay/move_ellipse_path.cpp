@@ -7,7 +7,7 @@
 #include "game/gameplay/player.h"
 
 void MoveEllipsePath::install() {
-  Player::magicHazards.moveEllipsePathAll = [](bool m) { MoveEllipsePath::moveEllipsePathAll(m); };
+  Player::magicHazards->moveEllipsePathAll = [](bool m) { MoveEllipsePath::moveEllipsePathAll(m); };
 }
 
 void MoveEllipsePath::awake() {

@@ -6,13 +6,14 @@
 #include "engine/behaviour.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 
 class MoveEllipsePath final : public eng::Behaviour {
   NIMBRA_COMPONENT(MoveEllipsePath)
  public:
   // The first and second mover created; a mover that no longer exists counts as none.
-  static inline eng::Ref<MoveEllipsePath> instance;
-  static inline eng::Ref<MoveEllipsePath> instance2;
+  static inline Currenton<&GameState::ellipseMover> instance{GAME_STATE};
+  static inline Currenton<&GameState::ellipseMover2> instance2{GAME_STATE};
 
   // The angle on the ellipse is `alpha` x ANGLE_PER_ALPHA radians.
   static constexpr float ANGLE_PER_ALPHA = 0.005f;

@@ -5,8 +5,7 @@
 #include "game/levels/game_manager.h"
 
 eng::Rng& MoveLetterToken::rnd() {
-  static eng::Rng r("MoveLetterToken");
-  return r;
+  return GameState::current().letterTokenRnd;
 }
 
 void MoveLetterToken::modeForLevel(int level, std::int32_t& mode, float& speed) {

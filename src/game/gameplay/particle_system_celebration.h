@@ -4,11 +4,12 @@
 #include "engine/behaviour.h"
 #include "engine/particles.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 
 class ParticleSystemCelebration final : public eng::Behaviour {
   NIMBRA_COMPONENT(ParticleSystemCelebration)
  public:
-  static inline eng::Ref<ParticleSystemCelebration> instance;
+  static inline Currenton<&GameState::celebration> instance{GAME_STATE};
   eng::Ref<eng::ParticleSystem> ps;
   bool start = false;
 

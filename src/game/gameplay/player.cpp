@@ -10,7 +10,6 @@
 #include "game/menu/main_menu_script.h"
 
 namespace {
-constexpr float RAD_TO_DEG = 57.29578f;
 // The endless container's rise that the heading leaves out.
 constexpr float ENDLESS_RISE = 1.2f;
 }  // namespace
@@ -22,7 +21,7 @@ void Player::awake() {
   collideEnemy = true;
   infAllow = true;
   allowMovePlayer = true;
-  FadeInOutScript::gameRunning = [] { return Player::runGame; };
+  FadeInOutScript::gameRunning = []() -> bool { return Player::runGame; };
 
   rb = object().getComponent<eng::Rigidbody2D>();
   MainMenuScript* menu = MainMenuScript::instance.get();
@@ -72,7 +71,9 @@ void Player::awake() {
       copy.setActive(true);
       parentObj = &copy;
     }
-    letterAlphabet = world().findWithTag("Letter");
+    // The letter of this rocket's own level: while two levels are loaded at once (one going, one
+    // coming) the other one's letter must not be taken.
+    letterAlphabet = object().scene() ? object().scene()->findWithTag("Letter") : nullptr;
     if (rainbowCopy && letterAlphabet)
       placeLevelRainbow(*letterAlphabet, gm && gm->selectedPlanet == 3);
     setVelocity({0, 0});
@@ -149,7 +150,7 @@ void Player::update() {
       if (infinityLvl) v.y -= ENDLESS_RISE;
       if (!(v.x == 0 && v.y == 0) &&
           (v.x < -defCheck || v.x > defCheck || v.y > defCheck || v.y < -defCheck))
-        angle = std::atan2(v.y, v.x) * RAD_TO_DEG;
+        angle = std::atan2(v.y, v.x) * eng::RAD2DEG;
     }
     transform().setRotation(eng::Quat::eulerZ(angle));
     if (isHIRunning) bonusDisplay();
@@ -229,6 +230,15 @@ void Player::confPartPlayer() {
 
 eng::Object* Player::findObject(eng::Object* parent, const std::string& name) {
   return parent ? parent->findChild(name) : nullptr;
+}
+
+Player* Player::ofScene(const eng::Scene* scene) {
+  if (!scene) return nullptr;
+  Player* live = instance.get();
+  if (live && live->object().scene() == scene) return live;
+  for (const auto& root : scene->rootObjects())
+    if (Player* p = root->getComponentInChildren<Player>()) return p;
+  return nullptr;
 }
 
 // ----- camera shake -----

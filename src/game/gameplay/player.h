@@ -17,6 +17,7 @@
 #include "engine/ref.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/graphic.h"
+#include "game/core/game_state.h"
 #include "game/gameplay/enemy_class.h"
 #include "game/gameplay/letter_class.h"
 
@@ -24,13 +25,14 @@ class Player final : public eng::Behaviour {
   NIMBRA_COMPONENT(Player)
  public:
   // ===== statics =====
-  static inline eng::Ref<Player> instance;
-  static inline bool runGame = true;
-  static inline bool infAllow = true;
+  // All of them are the current game's (game/core/game_state.h).
+  static inline Currenton<&GameState::player> instance{GAME_STATE};
+  static inline GameField<&GameState::runGame> runGame{GAME_STATE};
+  static inline GameField<&GameState::infAllow> infAllow{GAME_STATE};
 
   // Hooks the hazards fill in when they exist: an enemy hit stops the enemy's own behaviour and
   // closes its eyes; the level's UFOs are told the level is over. Unset: nothing to do.
-  static inline std::function<void(eng::Object& enemy)> stopEnemy;
+  static inline GameField<&GameState::stopEnemy> stopEnemy{GAME_STATE};
 
   // ===== steering (scene values first) =====
   bool infinityLvl = false;
@@ -136,6 +138,9 @@ class Player final : public eng::Behaviour {
   void stopAll();
   void confPartPlayer();
   static eng::Object* findObject(eng::Object* parent, const std::string& name);
+  // The rocket of a scene: the live one when it is there, else the one the scene holds. While two
+  // levels are loaded at once `instance` may be the other level's rocket.
+  static Player* ofScene(const eng::Scene* scene);
   // One frame of steering from the first touch (already polled).
   void followFinger(const eng::Touch& touch);
   void shakeCamera();
@@ -188,18 +193,8 @@ class Player final : public eng::Behaviour {
   // ===== magics (player_magics.cpp) =====
   // The hazards that come with their own packages answer the magics through these hooks; unset,
   // the level has none of them. `ufo*` act on every UFO (the first of the list speaks for all).
-  struct MagicHazards {
-    std::function<void(bool freeze)> ufoFreezeAll;
-    std::function<void(bool slow)> ufoSlowOrNot;
-    std::function<void()> ufoChangeGravityAll;
-    std::function<void()> ufoRemoveLasersAll;
-    std::function<void(bool move)> moveEllipsePathAll;
-    // A laser mover's behaviour on `o`, if it carries one.
-    std::function<bool(eng::Object& o)> isLaserMover;
-    std::function<void(eng::Object& mover, bool slow, float value)> laserSlowOrNot;
-    std::function<void(eng::Object& mover)> laserChangeDirection;
-  };
-  static inline MagicHazards magicHazards;
+  using MagicHazards = ::MagicHazards;
+  static inline GameField<&GameState::magicHazards> magicHazards{GAME_STATE};
 
   std::vector<eng::Ref<eng::Object>> magic_0Objects;
   std::int32_t magicBr = 0;
@@ -226,11 +221,16 @@ class Player final : public eng::Behaviour {
   eng::Object* getMaskPlayerObject();
   // Once per level, from the letter's descendants (the first caller decides on hidden ones).
   void gatherLaserMovers(bool includeHidden);
+  // Stops, pauses or resumes (the sound board's ACTION_SOUND_*) the loops of the power-ups that
+  // run: the shield's and the light's.
+  void powerUpLoops(int action);
 
  private:
+  // The level's last token is caught: from then on nothing may hurt the rocket again, whatever
+  // protection runs out while the next level loads.
+  bool levelComplete() const;
   void deathStep();
   void hit(eng::Object& other);
-  void stopLongPowerUpSounds();
   void setVelocity(eng::Vec2 v);
   eng::Vec2 velocity() const;
 };

@@ -56,7 +56,7 @@ void Player::onTriggerWith(eng::Object& o) {
     allowMagCol = false;
     play(MainMenuScript::SOUND_DESTROY_ENEMIES);
     removeAllEnemies_Magic0(true);
-    if (magicHazards.ufoRemoveLasersAll) magicHazards.ufoRemoveLasersAll();
+    if (magicHazards->ufoRemoveLasersAll) magicHazards->ufoRemoveLasersAll();
     magic_0Spawn(false, o);
   } else if (n == "Magic_Sun") {
     if (!allowMagCol) return;
@@ -205,6 +205,10 @@ void Player::deathStep() {
   }
 }
 
+bool Player::levelComplete() const {
+  return !infinityLvl && letterBr >= letterClass.tokenNumReq;
+}
+
 void Player::heartMagicRegularLvl(bool addExtraLife) {
   hasExtraLife = addExtraLife;
   if (heartAnim) heartAnim->setTrigger(addExtraLife ? "add1st" : "remove1st");
@@ -212,6 +216,7 @@ void Player::heartMagicRegularLvl(bool addExtraLife) {
 
 eng::Routine Player::allowCollideEnemy() {
   co_await eng::waitSeconds(0.01);
+  if (levelComplete()) co_return;
   collideEnemy = true;
   // Switching the colliders off and on again begins the contacts that still overlap anew.
   for (eng::Collider2D* c : {static_cast<eng::Collider2D*>(playerPolCol.get()),

@@ -64,12 +64,12 @@ void Player::revealNextMagic() {
 
 void Player::freezeEnemies(bool freeze) {
   freezeActive = freeze;
-  if (magicHazards.moveEllipsePathAll) magicHazards.moveEllipsePathAll(!freeze);
-  if (magicHazards.ufoFreezeAll) magicHazards.ufoFreezeAll(freeze);
+  if (magicHazards->moveEllipsePathAll) magicHazards->moveEllipsePathAll(!freeze);
+  if (magicHazards->ufoFreezeAll) magicHazards->ufoFreezeAll(freeze);
   gatherLaserMovers(false);
-  if (magicHazards.laserSlowOrNot)
+  if (magicHazards->laserSlowOrNot)
     for (auto& l : laserMovableObjects)
-      if (l) magicHazards.laserSlowOrNot(*l, freeze, 1000);
+      if (l) magicHazards->laserSlowOrNot(*l, freeze, 1000);
   for (auto& e : pooledObjects) {
     if (!e || !e->activeSelf()) continue;
     if (auto* s = e->getComponent<EnemyScript>()) s->setFreeze(freeze);
@@ -91,11 +91,11 @@ eng::Routine Player::unfreezeEnemies() {
 // ----- slow-down -----
 
 void Player::slowDownEnemies(bool slowDown) {
-  if (magicHazards.ufoSlowOrNot) magicHazards.ufoSlowOrNot(slowDown);
+  if (magicHazards->ufoSlowOrNot) magicHazards->ufoSlowOrNot(slowDown);
   gatherLaserMovers(false);
-  if (magicHazards.laserSlowOrNot)
+  if (magicHazards->laserSlowOrNot)
     for (auto& l : laserMovableObjects)
-      if (l) magicHazards.laserSlowOrNot(*l, slowDown, 2);
+      if (l) magicHazards->laserSlowOrNot(*l, slowDown, 2);
   for (auto& e : pooledObjects) {
     if (!e) continue;
     auto* s = e->getComponent<EnemyScript>();
@@ -121,11 +121,11 @@ eng::Routine Player::setSpeedAsOg() {
 // ----- reverse -----
 
 void Player::changeDirEnemies() {
-  if (magicHazards.ufoChangeGravityAll) magicHazards.ufoChangeGravityAll();
+  if (magicHazards->ufoChangeGravityAll) magicHazards->ufoChangeGravityAll();
   gatherLaserMovers(true);
-  if (magicHazards.laserChangeDirection)
+  if (magicHazards->laserChangeDirection)
     for (auto& l : laserMovableObjects)
-      if (l) magicHazards.laserChangeDirection(*l);
+      if (l) magicHazards->laserChangeDirection(*l);
   for (auto& e : pooledObjects) {
     if (!e || !e->activeSelf()) continue;
     if (auto* s = e->getComponent<EnemyScript>()) s->changeDirection();
@@ -133,13 +133,13 @@ void Player::changeDirEnemies() {
 }
 
 void Player::gatherLaserMovers(bool includeHidden) {
-  if (laserMoversGathered || !letterAlphabet || !magicHazards.isLaserMover) return;
+  if (laserMoversGathered || !letterAlphabet || !magicHazards->isLaserMover) return;
   laserMoversGathered = true;
   laserMovableObjects.clear();
   auto walk = [&](auto& self, eng::Object& o) -> void {
     for (const auto& c : o.children()) {
       if (!includeHidden && !c->activeInHierarchy()) continue;
-      if (magicHazards.isLaserMover(*c)) laserMovableObjects.push_back(c.get());
+      if (magicHazards->isLaserMover(*c)) laserMovableObjects.push_back(c.get());
       self(self, *c);
     }
   };
@@ -190,7 +190,7 @@ eng::Routine Player::hideMagicShield() {
     if (col) col->setEnabled(false);
   if (rocketShield) rocketShield->setActive(false);
   shieldActive = false;
-  collideEnemy = true;
+  if (!levelComplete()) collideEnemy = true;
   // Back on, the colliders begin the contacts they still overlap anew.
   for (eng::Collider2D* col : {static_cast<eng::Collider2D*>(playerPolCol.get()),
                                static_cast<eng::Collider2D*>(playerCircleCol.get())})

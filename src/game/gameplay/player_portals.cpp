@@ -35,7 +35,8 @@ void setFlatScale(eng::Object& o, float s) {
 eng::Object* Player::getTeleportYellow(const std::string& name) {
   const bool first = name == "tToObj" || name == "tFromObj";
   eng::Ref<eng::Object>& cache = first ? tToObj : tToObj2;
-  if (!cache) cache = world().find(first ? "tToObj" : "tToObj2");
+  if (!cache && object().scene())
+    cache = object().scene()->findActive(first ? "tToObj" : "tToObj2");
   return cache.get();
 }
 
@@ -79,7 +80,7 @@ eng::Routine Player::telOff(eng::Ref<eng::Object> portal) {
           if (p > pscaleOG * 0.5f) allowMovePlayer = true;
           setFlatScale(object(), p);
         } else {
-          if (!shieldActive) collideEnemy = true;
+          if (!shieldActive && !levelComplete()) collideEnemy = true;
           setFlatScale(object(), pscaleOG);
           scaleUpDownActive = false;
           scaleUpDonwInt = -1;

@@ -13,8 +13,9 @@
 
 namespace {
 
-void hint(eng::World& world, const char* name, int action) {
-  eng::Object* o = world.findIncludingHidden(name);
+// The hints of the rocket's own level.
+void hint(const eng::Object& rocket, const char* name, int action) {
+  eng::Object* o = rocket.scene() ? rocket.scene()->findIncludingHidden(name) : nullptr;
   if (!o || !o->activeInHierarchy()) return;
   if (auto* f = o->getComponent<FadeInOutScript>()) f->fadeInOutAction(action);
 }
@@ -36,15 +37,11 @@ eng::Routine Player::spawnLetter() {
   collideToken = true;
 }
 
-void Player::stopLongPowerUpSounds() {
+void Player::powerUpLoops(int action) {
   MainMenuScript* m = MainMenuScript::instance.get();
   if (!m) return;
-  if (shieldActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
-  if (lightMagicActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
+  if (shieldActive) m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, action, true);
+  if (lightMagicActive) m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, action, true);
 }
 
 void Player::catchToken() {
@@ -59,7 +56,7 @@ void Player::catchToken() {
 
   ++letterBr;
   if (MainMenuScript* m = MainMenuScript::instance.get()) {
-    m->userMain.astroNum += 1;
+    m->userMain.addAstroNum(1);
     if (astroNumTxt) astroNumTxt->text = m->userMain.getAstroNumString();
     m->userMain.saveToPref(false);
   }
@@ -84,13 +81,13 @@ void Player::catchToken() {
   if (letterBr == letterClass.tokenNumReq) {
     collideEnemy = false;
     play(MainMenuScript::SOUND_LEVEL_COMPLETED);
-    stopLongPowerUpSounds();
-    hint(world(), "NextLetterImg1", 1);
+    powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
+    hint(object(), "NextLetterImg1", 1);
     if (letterClass.tokenNumReq == 3) {
-      hint(world(), "NextLetterImg2", 1);
-      hint(world(), "NextLetterImg3", 1);
+      hint(object(), "NextLetterImg2", 1);
+      hint(object(), "NextLetterImg3", 1);
     } else if (letterClass.tokenNumReq == 2) {
-      hint(world(), "NextLetterImg2", 1);
+      hint(object(), "NextLetterImg2", 1);
     }
     startRoutine(reuseLetter(true, false));
     nextLevel();
@@ -99,8 +96,8 @@ void Player::catchToken() {
   allowMagCol = true;
   revealNextMagic();
   startRoutine(reuseLetter(true, true));
-  hint(world(), "NextLetterImg1", -1);
-  if (letterBr != 1) hint(world(), "NextLetterImg2", -1);
+  hint(object(), "NextLetterImg1", -1);
+  if (letterBr != 1) hint(object(), "NextLetterImg2", -1);
 }
 
 eng::Routine Player::reuseLetter(bool pickedUp, bool reuse) {
@@ -125,7 +122,7 @@ eng::Routine Player::reuseLetter(bool pickedUp, bool reuse) {
 void Player::nextLevel() {
   runGame = false;
   removeAllEnemies_Magic0(false);
-  stopLongPowerUpSounds();
+  powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
   if (GameManager* gm = GameManager::instance.get()) gm->CompleteLevel();
 }
 

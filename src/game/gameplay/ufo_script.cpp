@@ -13,19 +13,19 @@
 // ----- the list of all UFOs and the hooks that reach it -----
 
 void UfoScript::install() {
-  Player::magicHazards.ufoFreezeAll = [](bool freeze) {
+  Player::magicHazards->ufoFreezeAll = [](bool freeze) {
     if (UfoScript* u = first()) u->freezeAll(freeze);
   };
-  Player::magicHazards.ufoSlowOrNot = [](bool slow) {
+  Player::magicHazards->ufoSlowOrNot = [](bool slow) {
     if (UfoScript* u = first()) u->slowOrNotUfo(slow);
   };
-  Player::magicHazards.ufoChangeGravityAll = [] {
+  Player::magicHazards->ufoChangeGravityAll = [] {
     if (UfoScript* u = first()) u->changeGravityAll();
   };
-  Player::magicHazards.ufoRemoveLasersAll = [] {
+  Player::magicHazards->ufoRemoveLasersAll = [] {
     if (UfoScript* u = first()) u->removeUfoLasersAll();
   };
-  GameManager::clearUfoInstances = [] { instances.reset(); };
+  GameManager::clearUfoInstances = [] { instances = std::nullopt; };
   GameManager::ufoLvlDoneStopAll = [] {
     if (UfoScript* u = first()) u->lvlDoneStopAll();
   };
@@ -42,7 +42,7 @@ UfoScript* UfoScript::first() {
 template <typename F>
 void UfoScript::forEachUfo(F&& f) {
   if (!instances) return;
-  const auto all = *instances;
+  const std::vector<eng::Ref<UfoScript>> all = *instances;
   for (const auto& u : all)
     if (u) f(*u);
 }
@@ -71,7 +71,7 @@ void UfoScript::freezeAll(bool freeze) {
 
 void UfoScript::awake() {
   install();
-  if (!instances) instances.emplace();
+  if (!instances) instances = std::vector<eng::Ref<UfoScript>>{};
   instances->push_back(this);
 }
 

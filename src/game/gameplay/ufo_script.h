@@ -12,6 +12,7 @@
 #include "engine/math.h"
 #include "engine/physics.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 
 class UfoScript final : public eng::Behaviour {
   NIMBRA_COMPONENT(UfoScript)
@@ -35,7 +36,7 @@ class UfoScript final : public eng::Behaviour {
   std::int32_t brRem = 0;
   std::int32_t animSpeed = 1;
   // Every UFO created since the level controller last reset the list; none before the first.
-  static inline std::optional<std::vector<eng::Ref<UfoScript>>> instances;
+  static inline GameField<&GameState::ufoInstances> instances{GAME_STATE};
 
   // Fills the rocket's and the level controller's UFO hooks (idempotent).
   static void install();

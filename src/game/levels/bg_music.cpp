@@ -18,7 +18,7 @@ void BgMusic::start() {
 }
 
 void BgMusic::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }
 
 void BgMusic::playBgMusic(bool first) {

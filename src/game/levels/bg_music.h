@@ -9,6 +9,7 @@
 #include "engine/audio_source.h"
 #include "engine/behaviour.h"
 #include "engine/ref.h"
+#include "game/core/game_state.h"
 
 class BgMusic final : public eng::Behaviour {
   NIMBRA_COMPONENT(BgMusic)
@@ -16,7 +17,7 @@ class BgMusic final : public eng::Behaviour {
   static constexpr int SOUND_LOOP_MUSIC_FIRST_PLANET = 0;
   static constexpr int SOUND_LOOP_MUSIC_SECOND_PLANET = 1;
 
-  static inline eng::Ref<BgMusic> instance;
+  static inline Currenton<&GameState::bgMusic> instance{GAME_STATE};
 
   std::vector<std::shared_ptr<const eng::AudioClip>> musicArray;
   eng::Ref<eng::AudioSource> bgMusic;

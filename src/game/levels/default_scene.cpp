@@ -4,10 +4,11 @@
 
 void DefaultScene::awake() {
   instance = this;
-  // A build without the profile scene logs that and carries on with the menu alone.
-  world().loadSceneAsync(PROFILE_SCENE);
+  // Until the game has a profile scene the menu stands alone; asking for one that is not there
+  // would only put an error line into every start.
+  if (world().hasSceneBuilder(PROFILE_SCENE)) world().loadSceneAsync(PROFILE_SCENE);
 }
 
 void DefaultScene::onDestroy() {
-  if (instance == this) instance.reset();
+  instance.release(this);
 }

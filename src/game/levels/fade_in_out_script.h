@@ -6,6 +6,7 @@
 #include "engine/behaviour.h"
 #include "engine/ref.h"
 #include "engine/ui/graphic.h"
+#include "game/core/game_state.h"
 
 class FadeInOutScript final : public eng::Behaviour {
   NIMBRA_COMPONENT(FadeInOutScript)
@@ -26,7 +27,7 @@ class FadeInOutScript final : public eng::Behaviour {
 
   // Whether the game is running (the rocket's flag); the star only spins while it says so.
   // Unset: the game counts as running.
-  static inline bool (*gameRunning)() = nullptr;
+  static inline GameField<&GameState::gameRunning> gameRunning{GAME_STATE};
 
   void awake() override;
   void start() override;

@@ -8,9 +8,11 @@
 #include "engine/prefs.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/gameplay/player.h"
+#include "game/levels/planets.h"
 #include "game/menu/main_menu_script.h"
 
 namespace {
@@ -19,15 +21,9 @@ MainMenuScript* menu() {
   return MainMenuScript::instance.get();
 }
 
-// Turns a rectangle about its vertical axis by this many degrees per second of real time.
-constexpr float SPIN_DEG_PER_S = -700;
-
+// Turns a button about its vertical axis for a frame of real time.
 void spin(eng::ui::RectTransform* r) {
-  if (!r) return;
-  auto& t = r->transform();
-  t.setLocalRotation(
-      t.localRotation() *
-      eng::Quat::axisAngle({0, 1, 0}, SPIN_DEG_PER_S * eng::Time::unscaledDeltaTime()));
+  if (r) buttonspin::turn(*r, eng::Time::unscaledDeltaTime());
 }
 
 bool contains(const int* begin, const int* end, int v) {
@@ -37,14 +33,25 @@ bool contains(const int* begin, const int* end, int v) {
 }  // namespace
 
 bool GameManager::isDarkLevel(int level) {
-  return contains(std::begin(DARK_LVLS), std::end(DARK_LVLS), level);
+  return planets::isDarkLevel(level);
 }
 bool GameManager::isDarkAndLightLevel(int level) {
-  return contains(std::begin(DARK_AND_LIGHT_LVLS), std::end(DARK_AND_LIGHT_LVLS), level);
+  return planets::isDarkAndLightLevel(level);
 }
 
 void GameManager::awake() {
   instance = this;
+  // The new-rocket message leaves level mode the way the level's own menu button does.
+  MainMenuScript::levelsOpenFactory = [] {
+    GameManager* gm = instance.get();
+    if (!gm) return false;
+    gm->loadMainMenu(true);
+    return true;
+  };
+}
+
+void GameManager::onDestroy() {
+  if (instance == this || !instance) MainMenuScript::levelsOpenFactory = nullptr;
 }
 
 void GameManager::start() {
@@ -72,15 +79,7 @@ void GameManager::errorClick() {
 }
 
 void GameManager::stopPowerUpLoops() {
-  Player* p = Player::instance.get();
-  MainMenuScript* m = menu();
-  if (!p || !m) return;
-  if (p->shieldActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
-  if (p->lightMagicActive)
-    m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_STOP,
-                           true);
+  if (Player* p = Player::instance.get()) p->powerUpLoops(MainMenuScript::ACTION_SOUND_STOP);
 }
 
 void GameManager::resetLiquidEffect() {
@@ -110,10 +109,10 @@ void GameManager::openWebUrl(const std::string& url) {
 void GameManager::ButtonClicked(int n, bool autoLoad) {
   if (!allowLoadingScene) return;
   allowLoadingScene = false;
-  if (!autoLoad) n += selectedPlanet == 4 ? 57 : selectedPlanet == 3 ? 30 : 4;
+  if (!autoLoad) n += std::max(planets::firstLevelOf(selectedPlanet), planets::FIRST_LEVEL);
   refreshBanners();
   MainMenuScript* m = menu();
-  const int unlocked = m ? m->userMain.unlockedLvl : 4;
+  const int unlocked = m ? m->userMain.unlockedLvl : planets::FIRST_LEVEL;
   if (unlocked >= n || enableLvls) {
     if (!autoLoad) click();
     activeAstroStatus();
@@ -134,7 +133,13 @@ void GameManager::ButtonClicked(int n, bool autoLoad) {
       m->userMain.numOfDeathOnLvl >= skipLvlAfterHowMany) {
     click();
     m->setLoadingDialogActive(true);
-    if (RewardedAds::current) RewardedAds::current->loadAd();
+    if (RewardedAds::current) {
+      RewardedAds::current->loadAd();
+    } else {
+      // No rewarded controller in this build: answer as a failed load would, at once, rather
+      // than leave the loading dialog over the map for ever.
+      m->turnOnErrorMsgDialog(MainMenuScript::NO_ADS_TEXT);
+    }
     if (SkipLvlImgExist) SkipLvlImgExist->setActive(false);
   } else if (!autoLoad) {
     errorClick();
@@ -318,7 +323,7 @@ eng::Routine GameManager::LoadNextLevel() {
   const int next = currentLevel + 1;
   while (!unload->isDone) co_await eng::nextFrame();
   if (MainMenuScript* m = menu()) m->tryToShowActivateNewRocketMsg();
-  if (currentLevel == 29 || currentLevel == 56 || currentLevel == 86) {
+  if (planets::isPlanetLastLevel(currentLevel)) {
     loadAllLevels(false);
     selectedPlanet += 1;
     centerHorScrollRect(selectedPlanet);
@@ -390,15 +395,7 @@ void GameManager::pauseClicked(eng::ui::RectTransform* rect) {
   if (!normal && AstroNumTxt2Dark) AstroNumTxt2Dark->text = astro;
   if (AstroNumTxt2) AstroNumTxt2->object().setActive(normal);
   if (AstroNumTxt2Dark) AstroNumTxt2Dark->object().setActive(!normal);
-  Player* p = Player::instance.get();
-  if (p && m) {
-    if (p->shieldActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_PAUSE,
-                             true);
-    if (p->lightMagicActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_PAUSE,
-                             true);
-  }
+  if (Player* p = Player::instance.get()) p->powerUpLoops(MainMenuScript::ACTION_SOUND_PAUSE);
   refreshBanners();
   if (m) m->tryToShowActivateNewRocketMsg();
   startRoutine(pauseClickedCo(rect));
@@ -422,16 +419,7 @@ void GameManager::hidePauseMenu() {
   if (!allowLoadingScene) return;
   allowLoadingScene = false;
   click();
-  Player* p = Player::instance.get();
-  MainMenuScript* m = menu();
-  if (p && m) {
-    if (p->shieldActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_SHIELD, MainMenuScript::ACTION_SOUND_RESUME,
-                             true);
-    if (p->lightMagicActive)
-      m->startStopLongSounds(MainMenuScript::SOUND_7SEC_FIRE, MainMenuScript::ACTION_SOUND_RESUME,
-                             true);
-  }
+  if (Player* p = Player::instance.get()) p->powerUpLoops(MainMenuScript::ACTION_SOUND_RESUME);
   if (PauseMenu) {
     if (auto* a = PauseMenu->getComponent<eng::Animator>()) a->setTrigger("hide");
   }

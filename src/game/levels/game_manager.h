@@ -17,6 +17,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "game/core/game_state.h"
 
 // The advertisement controllers as level mode sees them. They register themselves while they
 // live; without one, level mode goes on as if no advertisement were ever ready.
@@ -27,14 +28,14 @@ class InterstitialAds {
   virtual void loadAd() = 0;
   // Shows one when ready and says whether it did; its closing calls endAdListener().
   virtual bool tryToShowAd() = 0;
-  static inline InterstitialAds* current = nullptr;
+  static inline GameField<&GameState::interstitialAds> current{GAME_STATE};
 };
 class RewardedAds {
  public:
   virtual ~RewardedAds() = default;
   // Loads and shows; answers with adIsLoaded() and endAdListenerSkipLvl().
   virtual void loadAd() = 0;
-  static inline RewardedAds* current = nullptr;
+  static inline GameField<&GameState::rewardedAds> current{GAME_STATE};
 };
 
 class GameManager final : public eng::Behaviour {
@@ -42,17 +43,19 @@ class GameManager final : public eng::Behaviour {
  public:
   using SpriteRef = std::shared_ptr<const eng::Sprite>;
 
-  static inline eng::Ref<GameManager> instance;
+  static inline Currenton<&GameState::gameManager> instance{GAME_STATE};
 
   // Hooks of the parts that arrive with the hazards and platform packages. Unset: nothing.
-  static inline std::function<void()> clearUfoInstances;  // UfoScript.instances = none
-  static inline std::function<void()> ufoLvlDoneStopAll;  // the level's UFOs stop
-  static inline std::function<void()> resetLiquid;        // the liquid effect restores all
-  static inline std::function<void()> startGoogleSignIn;  // the sign-in after the first start
+  // UfoScript.instances = none
+  static inline GameField<&GameState::clearUfoInstances> clearUfoInstances{GAME_STATE};
+  // The level's UFOs stop.
+  static inline GameField<&GameState::ufoLvlDoneStopAll> ufoLvlDoneStopAll{GAME_STATE};
+  // The liquid effect restores all.
+  static inline GameField<&GameState::resetLiquid> resetLiquid{GAME_STATE};
+  // The sign-in after the first start.
+  static inline GameField<&GameState::startGoogleSignIn> startGoogleSignIn{GAME_STATE};
 
   static constexpr int MAP_SCENE = 3;
-  static constexpr int DARK_LVLS[] = {29, 42, 56, 75, 86};
-  static constexpr int DARK_AND_LIGHT_LVLS[] = {32, 33, 41, 53, 77};
   static constexpr int AD_LVLS[] = {11, 15, 19, 23, 27, 33, 37, 41, 45,
                                     49, 53, 60, 64, 68, 72, 76, 80, 84};
   static bool isDarkLevel(int level);
@@ -114,6 +117,7 @@ class GameManager final : public eng::Behaviour {
   void awake() override;
   void start() override;
   void update() override;
+  void onDestroy() override;
 
   // ===== lifecycle (game_manager.cpp) =====
   void ButtonClicked(int n, bool autoLoad);

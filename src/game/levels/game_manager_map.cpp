@@ -9,6 +9,7 @@
 #include "game/gameplay/color_hsv.h"
 #include "game/levels/fade_in_out_script.h"
 #include "game/levels/game_manager.h"
+#include "game/levels/planets.h"
 #include "game/menu/main_menu_script.h"
 
 namespace {
@@ -39,6 +40,15 @@ void onClick(eng::Object& o, std::function<void()> f) {
     b->onClick.removeAllListeners();
     b->onClick.addListener(std::move(f));
   }
+}
+
+// A label's place in its button. The layout moves the anchored position along with the local
+// position, so writing both would move the label twice: only the anchored position is written.
+void placeLabel(eng::ui::Text& label, eng::Vec2 pos) {
+  if (auto* r = label.object().getComponent<eng::ui::RectTransform>())
+    r->anchoredPosition = pos;
+  else
+    label.object().transform().setLocalPosition({pos.x, pos.y, 0});
 }
 
 std::vector<std::string> range(int from, int to) {
@@ -249,11 +259,13 @@ void GameManager::changePlanet(int planet, bool force) {
   const int skip = skipCandidate();
   if (SkipLvlImgExist) SkipLvlImgExist->setActive(false);
 
-  if (planet >= 2 && planet <= 4 && gridView) {
-    const int base = planet == 2 ? 4 : planet == 3 ? 30 : 57;
+  const planets::Planet* levels = planets::planet(planet);
+  if (levels && gridView) {
+    const int base = levels->firstLevel;
+    const int count = levels->lastLevel - levels->firstLevel + 1;
     const auto& labels = labelsOf(planet);
     MainMenuScript* m = menu();
-    const int unlocked = m ? m->userMain.unlockedLvl : 4;
+    const int unlocked = m ? m->userMain.unlockedLvl : planets::FIRST_LEVEL;
     gradient_ = {};
     auto texts = gridView->getComponentsInChildren<eng::ui::Text>(true);
     for (std::size_t idx = 0; idx < texts.size() && idx < 30; ++idx) {
@@ -262,7 +274,6 @@ void GameManager::changePlanet(int planet, bool force) {
       eng::Object* button = label.object().parent();
       if (!button) continue;
       auto* img = button->getComponent<eng::ui::Image>();
-      auto* labelRect = label.object().getComponent<eng::ui::RectTransform>();
       const int level = base + i;
       if (unlocked < level) {
         if (img) {
@@ -272,30 +283,18 @@ void GameManager::changePlanet(int planet, bool force) {
           if (spriteLvl.size() > 1) MainMenuScript::applySprite(*img, spriteLvl[1]);
         }
         label.fontSize = 45;
-        if (labelRect) labelRect->anchoredPosition = {60, 12};
-        label.object().transform().setLocalPosition({60, 12, 0});
+        placeLabel(label, {60, 12});
         if (level == skip) buildSkipBtn(*button);
       } else {
         if (img && !spriteLvl.empty()) MainMenuScript::applySprite(*img, spriteLvl[0]);
         label.fontSize = numOrLetter ? fontSize : 110;
-        if (labelRect) labelRect->anchoredPosition = {0, 0};
-        label.object().transform().setLocalPosition({0, 0, 0});
+        placeLabel(label, {0, 0});
         eng::Color c = gradient_.next();
         if (img) img->color = c;
       }
-      if (planet == 2) {
-        if (i <= 25)
-          label.text = labels[idx];
-        else
-          button->setActive(false);
-      } else if (planet == 3) {
-        if (i <= 26) label.text = labels[idx];
-        if (i == 26) button->setActive(true);
-        if (i >= 27) button->setActive(false);
-      } else {
-        label.text = labels[idx];
-        if (i >= 26) button->setActive(true);
-      }
+      // A planet shows as many buttons as it has levels.
+      if (i < count) label.text = labels[idx];
+      button->setActive(i < count);
     }
   }
   if (CoomingSoonTxt) CoomingSoonTxt->setActive(planet == 5);
@@ -315,8 +314,11 @@ void GameManager::buildSkipBtn(eng::Object& t) {
   if (!SkipLvlImgExist) return;
   SkipLvlImgExist->setParent(&t, false);
   SkipLvlImgExist->transform().setLocalScale({1, 1, 1});
-  SkipLvlImgExist->transform().setLocalPosition({0, 0, 0});
-  if (auto* r = SkipLvlImgExist->getComponent<eng::ui::RectTransform>()) r->anchoredPosition = {};
+  // As with the labels, the anchored position alone places it (the local one would add to it).
+  if (auto* r = SkipLvlImgExist->getComponent<eng::ui::RectTransform>())
+    r->anchoredPosition = {};
+  else
+    SkipLvlImgExist->transform().setLocalPosition({0, 0, 0});
   SkipLvlImgExist->setActive(true);
 }
 
@@ -419,10 +421,12 @@ void GameManager::checkLevel(bool forceDark) {
 }
 
 void GameManager::setNextLetterColor(eng::Color color) {
-  if (!nextLetterImg1) {
-    nextLetterImg1 = world().findIncludingHidden("NextLetterImg1");
-    nextLetterImg2 = world().findIncludingHidden("NextLetterImg2");
-    nextLetterImg3 = world().findIncludingHidden("NextLetterImg3");
+  // The hints belong to the level being played; another level loaded beside it keeps its own.
+  eng::Scene* level = world().sceneByBuildIndex(currentLevel);
+  if (level && (!nextLetterImg1 || nextLetterImg1->scene() != level)) {
+    nextLetterImg1 = level->findIncludingHidden("NextLetterImg1");
+    nextLetterImg2 = level->findIncludingHidden("NextLetterImg2");
+    nextLetterImg3 = level->findIncludingHidden("NextLetterImg3");
   }
   for (auto* o : {nextLetterImg1.get(), nextLetterImg2.get(), nextLetterImg3.get()}) {
     if (!o) continue;

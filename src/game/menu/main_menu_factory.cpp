@@ -126,8 +126,10 @@ void MainMenuScript::onMsgToastClick() {
 }
 
 void MainMenuScript::onMsgPlayBtnClick() {
-  // The hiding routine clears the position only later; read it first.
+  // The hiding routine would clear the position only later, while the toast still takes taps:
+  // take it now, so a second tap on the same toast (even in the same frame) buys nothing.
   const int pos = clickedLockedRocketPos;
+  clickedLockedRocketPos = -1;
   msgOnOff(false);
   if (pos < 0) return;  // the toast had already gone
   const int price = pos * rocketPosMultiplier;

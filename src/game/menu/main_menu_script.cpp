@@ -9,14 +9,12 @@
 #include "engine/reachability.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/levels/bg_music.h"
 
 namespace {
-
-// The button a scene load spins, in degrees per second about its vertical axis.
-constexpr float LOAD_SPIN_DEGREES = -700.0f;
 
 void setActive(const eng::Ref<eng::Object>& o, bool on) {
   if (o) o->setActive(on);
@@ -61,10 +59,7 @@ void MainMenuScript::awake() {
 }
 
 void MainMenuScript::onDestroy() {
-  if (instance == this) {
-    instance.reset();
-    MenuHooks::updateDB = nullptr;
-  }
+  if (instance.release(this)) MenuHooks::updateDB = nullptr;
 }
 
 void MainMenuScript::start() {
@@ -127,6 +122,10 @@ void MainMenuScript::start() {
 }
 
 void MainMenuScript::update() {
+  // Whichever save found the disk refusing (a full or read-only data folder), the player hears
+  // of it once, over whatever screen is up; what was not saved lives on in memory.
+  if (eng::Prefs* p = prefs(); p && p->takeWriteFailureNotice())
+    turnOnErrorMsgDialog(SAVE_FAILED_TEXT);
   scrollBackgrounds();
   spinPanelElements();
   if (world().input().backKeyDown()) onBackKey();
@@ -280,10 +279,7 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
     co_return;
   }
   while (!op->isDone) {
-    if (spin)
-      spin->transform().setLocalRotation(
-          spin->transform().localRotation() *
-          eng::Quat::euler(0, LOAD_SPIN_DEGREES * eng::Time::deltaTime(), 0));
+    if (spin) buttonspin::turn(*spin, eng::Time::deltaTime());
     co_await eng::nextFrame();
   }
   changeShowable(false);
@@ -307,10 +303,7 @@ eng::Routine MainMenuScript::reloadInfLvlCo() {
 
 void MainMenuScript::loadMainMenu(int currentLevel, bool openFactory) {
   if (!allowLoadingScene) return;
-  if (bg3) bg3->object().setActive(false);
-  if (bg4) bg4->object().setActive(false);
-  setActive(bg1, true);
-  setActive(bg2, true);
+  showDayAtOnce();
   startRoutine(loadMainMenuCo(currentLevel, openFactory));
 }
 
@@ -407,14 +400,27 @@ eng::Routine MainMenuScript::dayCo() {
     alpha -= FADE_STEP;
     tint({NIGHT_GREY, NIGHT_GREY, NIGHT_GREY, alpha});
     if (alpha <= FADE_EPS) {
-      tint({NIGHT_GREY, NIGHT_GREY, NIGHT_GREY, 1});
-      if (bg3) bg3->object().setActive(false);
-      if (bg4) bg4->object().setActive(false);
-      setActive(bg1, true);
-      setActive(bg2, true);
+      dayTiles();
       co_return;
     }
   }
+}
+
+void MainMenuScript::showDayAtOnce() {
+  // A fade still under way (a dark level left while it ran, or paused with its game time)
+  // would go on to hide the day it is no longer meant to touch.
+  stopRoutine(truningNightDayCo);
+  dayTiles();
+}
+
+void MainMenuScript::dayTiles() {
+  for (eng::SpriteRenderer* night : {bg3.get(), bg4.get()}) {
+    if (!night) continue;
+    night->color = {NIGHT_GREY, NIGHT_GREY, NIGHT_GREY, 1};
+    night->object().setActive(false);
+  }
+  setActive(bg1, true);
+  setActive(bg2, true);
 }
 
 // ----- connectivity and the web -----

@@ -32,11 +32,11 @@ class MainMenuScript final : public eng::Behaviour {
   using ClipRef = std::shared_ptr<const eng::AudioClip>;
 
   // --- the one controller and the menu's scene numbers ---
-  static inline eng::Ref<MainMenuScript> instance;
+  static inline Currenton<&GameState::mainMenu> instance{GAME_STATE};
   static constexpr int profileIndex = 1;
   static constexpr int infIndex = 2;
   static constexpr int allLvlsIndex = 3;
-  static inline int& rocketPosMultiplier = MenuHooks::rocketPosMultiplier;
+  static inline GameField<&GameState::rocketPosMultiplier> rocketPosMultiplier{GAME_STATE};
 
   // --- panel states ---
   static constexpr std::int32_t SHOWING_NOTHING = -1;
@@ -112,15 +112,20 @@ class MainMenuScript final : public eng::Behaviour {
 
   static constexpr float bgVelocity = 1.0f;
   static inline const std::string DEFAULT_ERROR_TEXT = "Connect to the Internet\nTry again later";
+  // What the error dialog says when a rewarded advertisement cannot be had.
+  static inline const std::string NO_ADS_TEXT =
+      "There isn't available ads at the moment. Try again later.";
+  // Said once when the preferences store stops taking writes; the game goes on from memory.
+  static inline const std::string SAVE_FAILED_TEXT = "Your progress could not be saved";
 
   // --- hooks the layers that are not part of the menu fill in ---
   // Starts the mobile ads SDK (its completion is ignored). Unset: no advertising in this build.
-  static inline std::function<void()> initializeAds;
+  static inline GameField<&GameState::initializeAds> initializeAds{GAME_STATE};
   // Each returns the player to the menu with the factory open when its controller is on top, and
   // says whether it did: the profile screen, the endless run, the level mode, tried in this order.
-  static inline std::function<bool()> profileOpenFactory;
-  static inline std::function<bool()> endlessOpenFactory;
-  static inline std::function<bool()> levelsOpenFactory;
+  static inline GameField<&GameState::profileOpenFactory> profileOpenFactory{GAME_STATE};
+  static inline GameField<&GameState::endlessOpenFactory> endlessOpenFactory{GAME_STATE};
+  static inline GameField<&GameState::levelsOpenFactory> levelsOpenFactory{GAME_STATE};
 
   // ===== state =====
   UserClass userMain;
@@ -244,6 +249,9 @@ class MainMenuScript final : public eng::Behaviour {
   eng::Routine loadMainMenuCo(int currentLevel, bool openFactory);
   eng::Routine nightCo();
   eng::Routine dayCo();
+  // Ends a running fade and shows the day pair, the night tiles hidden at their full grey.
+  void showDayAtOnce();
+  void dayTiles();
   eng::AudioSource* source(int pos) const;
   void scrollBackgrounds();
   void spinPanelElements();

@@ -1,0 +1,11 @@
+#include "game/core/game_state.h"
+
+#include "engine/world.h"
+
+GameState& GameState::current() {
+  if (eng::World::hasCurrent()) return eng::World::current().attachment<GameState>();
+  // No world, so no game: only plain records run so (their tests); they get one state between
+  // them, never a game's.
+  static GameState outsideAnyGame;
+  return outsideAnyGame;
+}

@@ -1,0 +1,123 @@
+// Progress and a store that fails or holds odd values, played through the real menu and map:
+// a disk that refuses writes from the first start on, and stored values out of range.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+#include "game/core/user_class.h"
+#include "level_fixture.h"
+
+namespace {
+
+using leveltest::LevelMode;
+using leveltest::tokensByLevel;
+namespace fs = std::filesystem;
+
+// While alive, every write to a file fails as on a full disk (the kernel's file-size limit at 0
+// holds for root too, so this works wherever the tests run).
+class DiskRefusesWrites {
+ public:
+  DiskRefusesWrites() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~DiskRefusesWrites() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
+};
+
+class StoredProgress : public LevelMode {
+ protected:
+  StoredProgress() {
+    std::string pattern = (fs::temp_directory_path() / "nimbra-progress-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+    prefs = std::make_unique<eng::Prefs>(dir);
+    eng::Prefs::setCurrent(prefs.get());
+  }
+  ~StoredProgress() override {
+    world.reset();
+    eng::Prefs::setCurrent(nullptr);
+    prefs.reset();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // What a fresh run of the game would read from the folder.
+  UserClass storedUser() const {
+    eng::Prefs again(dir);
+    return *UserClass::fromJsonText(again.getString(PrefsX::playerPrefKey));
+  }
+  bool errorDialogShows() { return obj("ErrorDialog").activeInHierarchy(); }
+
+  fs::path dir;
+};
+
+TEST_F(StoredProgress, ADiskThatRefusesWritesIsToldOnceAndPlayGoesOnFromMemory) {
+  tokensByLevel()[4] = 2;
+  {
+    DiskRefusesWrites full;
+    start(false);  // the first start: straight into level 4, which needs the store's help
+    frames(10);
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_TRUE(loaded(4)) << "the first level opens even though nothing could be saved";
+    EXPECT_FALSE(obj("StartGameHolder").activeSelf()) << "no screen that never ends";
+    EXPECT_TRUE(errorDialogShows());
+    EXPECT_EQ(MainMenuScript::instance->errorMsg->text, "Your progress could not be saved");
+    seconds(0.6);  // the level's white flash is over
+    click("ErrorDialogOkBtn");
+    catchToken();
+    frames(3);
+    EXPECT_EQ(user().astroNum, 1);
+    EXPECT_FALSE(errorDialogShows()) << "a second refused save is not told again";
+    EXPECT_TRUE(prefs->hasUnsaved());
+  }
+  // The disk takes writes again: the level's completion saves, and all of it lands at once.
+  catchToken();
+  frames(2);
+  EXPECT_FALSE(prefs->hasUnsaved());
+  const UserClass stored = storedUser();
+  EXPECT_EQ(stored.astroNum, 2);
+  EXPECT_EQ(stored.unlockedLvl, 5);
+  EXPECT_EQ(stored.askToLogin, 1);
+  EXPECT_EQ(eng::Prefs(dir).getInt("autoLoadLvl", -1), 0);
+  EXPECT_FALSE(errorDialogShows());
+}
+
+TEST_F(StoredProgress, StoredValuesOutOfRangeAreReadIntoRange) {
+  prefs->setString(PrefsX::playerPrefKey,
+                   R"({"askToLogin":1,"unlockedLvl":2,"chosenRocket":99,"rockets":"999_-5"})");
+  tokensByLevel()[4] = 2;
+  start();
+  MainMenuScript& menu = *MainMenuScript::instance;
+  ASSERT_FALSE(menu.spritesPlayer.empty());
+  EXPECT_EQ(menu.rocketImage->sprite, menu.spritesPlayer[0]->texture()->name())
+      << "an unknown rocket shows as rocket 0, not as a white rectangle";
+  EXPECT_TRUE(user().isAllowedRocket(0));
+  play(4);  // locked for ever while the stored level stood below the first one
+}
+
+TEST_F(StoredProgress, ACatchAtTheTopCountNeverWrapsIntoADebt) {
+  constexpr std::int32_t MOST = std::numeric_limits<std::int32_t>::max();
+  prefs->setString(PrefsX::playerPrefKey,
+                   R"({"askToLogin":1,"astroNum":)" + std::to_string(MOST) + "}");
+  tokensByLevel()[4] = 2;
+  start();
+  play(4);
+  catchToken();
+  EXPECT_EQ(user().astroNum, MOST);
+  EXPECT_EQ(storedUser().astroNum, MOST);
+}
+
+}  // namespace
