@@ -33,6 +33,14 @@ LiquidEffect* liquidIn(const eng::World& world) {
   return o ? o->getComponent<LiquidEffect>() : nullptr;
 }
 
+float farthestFromStart(const LiquidEffect& e) {
+  float d = 0;
+  for (int i = 0; i < e.particleCount(); ++i)
+    d = std::max(d, Vec2::distance(e.sim().positions()[static_cast<std::size_t>(i)],
+                                   e.sim().startPositions()[static_cast<std::size_t>(i)]));
+  return d;
+}
+
 TEST(LevelLiquid, TheLevelsThatHoldItHaveAPoolInTheBottomOfTheirLetterWithNothingToHit) {
   std::set<int> holding;
   for (const content::LevelDef& d : content::levels())
@@ -158,6 +166,39 @@ TEST_F(LiquidLevel, ThePauseHoldsTheLiquidStill) {
   gm().hidePauseMenu();
   seconds(1);
   EXPECT_GT(liquid->stepsTaken(), steps);
+}
+
+// Every way out of the level tells the liquid to restore all its particles at once.
+TEST_F(LiquidLevel, EveryWayOutOfTheLevelPutsTheLiquidBack) {
+  struct Way {
+    const char* name;
+    std::function<void(GameManager&)> leave;
+  };
+  const std::vector<Way> ways = {
+      {"the restart button", [](GameManager& g) { g.RestartLevel(true); }},
+      {"a death", [](GameManager& g) { g.RestartLevel(false); }},
+      {"all levels", [](GameManager& g) { g.loadAllLevels(true); }},
+      {"the main menu", [](GameManager& g) { g.loadMainMenu(false); }},
+      {"completing it", [](GameManager& g) { g.CompleteLevel(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    if (!loaded(LIQUID_LEVEL)) {
+      start(true, true);
+      play(LIQUID_LEVEL);
+    }
+    liquid = liquidIn(*world);
+    ASSERT_NE(liquid, nullptr);
+    flyThroughThePool();
+    input->touchEnd();
+    calmFrames(1);
+    ASSERT_GT(farthestFromStart(*liquid), 0.1f);
+    eng::Ref<LiquidEffect> before = liquid;
+    way.leave(gm());
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(liquid->sim().positions() == liquid->sim().startPositions());
+    seconds(1.5);
+  }
 }
 
 // Drawn offscreen over the menu's backdrop: the pool shows as water in the bottom of the letter,
