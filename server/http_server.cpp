@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -158,14 +159,32 @@ void HttpServer::routes() {
   };
 
   const std::string endpoints = literal(options_.basePath) + "([A-Za-z]+\\.php)";
-  http_->Post(endpoints, [this, send](const httplib::Request& req, httplib::Response& res) {
+  // The body is read here rather than by the library, which caps URL-encoded forms at 8 KiB
+  // (too small for a picture); the payload cap above still holds.
+  http_->Post(endpoints, [this, send](const httplib::Request& req, httplib::Response& res,
+                                      const httplib::ContentReader& reader) {
+    std::string body;
+    bool tooLarge = std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10) >
+                    options_.maxBodyBytes;
+    if (!tooLarge) {
+      reader([&](const char* data, size_t length) {
+        tooLarge = tooLarge || body.size() + length > options_.maxBodyBytes;
+        if (!tooLarge) body.append(data, length);
+        return !tooLarge;
+      });
+    }
+    if (tooLarge) {
+      send(res, Reply{413, "application/json", "{\"success\":0,\"msg\":\"Request too large\"}",
+                      "too-large"});
+      return;
+    }
     const std::string type = req.get_header_value("Content-Type");
     if (type.rfind("application/x-www-form-urlencoded", 0) != 0) {
       send(res, Reply{415, "application/json",
                       "{\"success\":0,\"msg\":\"Send a URL-encoded form\"}", "bad-request"});
       return;
     }
-    send(res, protocol_.handle(req.matches[1], parseForm(req.body)));
+    send(res, protocol_.handle(req.matches[1], parseForm(body)));
   });
   http_->Get(literal(options_.imagesPath) + "([^/]+)",
              [this, send](const httplib::Request& req, httplib::Response& res) {

@@ -92,6 +92,12 @@ class Connection {
   bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
   void reset() { PQreset(conn_); }
 
+  // Several statements without parameters (schema changes).
+  void script(const char* sql) {
+    Result result(PQexec(conn_, sql));
+    check(result);
+  }
+
   Result exec(const std::string& sql, const Params& params = {}, bool binaryResult = false) {
     std::vector<const char*> values;
     std::vector<int> lengths;
@@ -309,7 +315,7 @@ class PostgresStorage final : public Storage {
         const int64_t known = static_cast<int64_t>(std::size(MIGRATIONS));
         if (version > known) throw StorageError("database schema is newer than this server");
         for (int64_t v = version; v < known; ++v) {
-          c.exec(MIGRATIONS[v]);
+          c.script(MIGRATIONS[v]);
           c.exec("INSERT INTO schema_version (version) VALUES ($1)", Params().add(v + 1));
         }
         c.exec("COMMIT");
