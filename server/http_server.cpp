@@ -1,6 +1,7 @@
 #include "http_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -107,6 +108,15 @@ HttpServer::HttpServer(const ServerOptions& options, Storage& storage, Log& log)
   const int threads = std::max(1, options_.threads);
   http_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   http_->set_payload_max_length(options_.maxBodyBytes);
+  http_->set_tcp_nodelay(true);
+  // The library listens with a backlog of 5, which drops connections when many players arrive
+  // at once; the socket is remembered here and given the system's backlog after binding.
+  http_->set_socket_options([this](int fd) {
+    const int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listeningSocket_ = fd;
+  });
+  http_->set_keep_alive_max_count(100);
   http_->set_read_timeout(10);
   http_->set_write_timeout(10);
   routes();
@@ -115,8 +125,10 @@ HttpServer::HttpServer(const ServerOptions& options, Storage& storage, Log& log)
 HttpServer::~HttpServer() = default;
 
 int HttpServer::bind(const std::string& host, int port) {
-  if (port == 0) return http_->bind_to_any_port(host);
-  return http_->bind_to_port(host, port) ? port : -1;
+  const int bound =
+      port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
+  if (bound > 0 && listeningSocket_ >= 0) ::listen(listeningSocket_, SOMAXCONN);
+  return bound;
 }
 
 bool HttpServer::serve() {

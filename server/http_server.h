@@ -78,6 +78,7 @@ class HttpServer {
   Log& log_;
   RateLimiter limiter_;
   std::unique_ptr<httplib::Server> http_;
+  int listeningSocket_ = -1;
 };
 
 // "/android/kesh" and "android/kesh/" both become "/android/kesh/".
