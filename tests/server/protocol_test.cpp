@@ -1,6 +1,7 @@
 // The game's endpoints against a real server on 127.0.0.1, once per storage engine.
 #include <gtest/gtest.h>
 
+#include "picture_check.h"
 #include "pictures.h"
 #include "server_fixture.h"
 
@@ -227,6 +228,8 @@ TEST_P(ProtocolTest, UploadsThatAreNotPicturesAreRefused) {
       {"PNG cut short", base64(png.substr(0, png.size() / 2)), 200, "Not a picture"},
       {"JPEG cut short", base64(makeJpeg(32, 32).substr(0, 200)), 200, "Not a picture"},
       {"PNG header only", base64(png.substr(0, 8)), 200, "Not a picture"},
+      {"wider than a picture needs", base64(makePng(MAX_PICTURE_SIDE + 1, 1)), 200,
+       "Not a picture"},
       {"too large", base64(oversized), 200, "Picture too large"},
       {"not Base64", "@@@@", 400, nullptr},
   };

@@ -105,6 +105,24 @@ TEST(ServerPaths, BasePathIsConfigurable) {
       404);
 }
 
+TEST(ServerStorage, SqliteKeepsItsDataAndSchemaAcrossRestarts) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nimbra-reopen-" + std::to_string(getpid()));
+  NewUser user;
+  user.mail = "keep@example.org";
+  user.nicknameCandidates = {"keep"};
+  int32_t id = 0;
+  {
+    auto storage = openSqliteStorage(dir.string());
+    id = storage->registerUser(user)->id;
+  }
+  auto reopened = openSqliteStorage(dir.string());
+  ASSERT_TRUE(reopened->user(id).has_value());
+  EXPECT_EQ(reopened->user(id)->nickname, "keep");
+  EXPECT_EQ(reopened->registerUser(user)->id, id);
+  std::filesystem::remove_all(dir);
+}
+
 std::string run(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
