@@ -284,3 +284,38 @@ INSTANTIATE_TEST_SUITE_P(Engines, ProtocolTest, ::testing::Values("sqlite", "pos
 
 }  // namespace
 }  // namespace nimbra::server::test
+
+namespace nimbra::server::test {
+namespace {
+
+// Several stateless servers share one PostgreSQL: what one writes, the others serve.
+TEST(SharedPostgres, ServersStartingTogetherShareRecordsNamesAndPictures) {
+  std::string url = postgresClusterUrl();
+  if (url.empty()) {
+    if (!postgresInstalled()) GTEST_SKIP() << "PostgreSQL is not installed: NOT tested";
+    FAIL() << "PostgreSQL is installed but the test cluster did not start";
+  }
+  url = freshPostgresSchema(url);
+  // Both create the schema at the same moment; the migration lock lets one do it.
+  std::unique_ptr<ServerUnderTest> a, b;
+  std::thread second([&] { b = std::make_unique<ServerUnderTest>("postgres", url); });
+  a = std::make_unique<ServerUnderTest>("postgres", url);
+  second.join();
+
+  const Answer made = a->post("registerUser.php", registerFields("lee@example.org", "lee"));
+  const int id = made.json["user"]["id"];
+  EXPECT_EQ(b->post("registerUser.php", registerFields("LEE@example.org", "x")).json["user"]["id"],
+            id);
+  b->post("registerUser.php", registerFields("mo@example.org", "mo"));
+  EXPECT_EQ(a->post("updateNickname.php", {{"id", std::to_string(id)}, {"nickname", "MO"}}).body,
+            "{\"success\":0,\"msg\":\"Name taken\"}");
+
+  const std::string png = makePng(4, 4);
+  const Answer uploaded =
+      a->post("uploadNewProfImg.php", {{"id", std::to_string(id)}, {"imageBytes", base64(png)}});
+  const std::string name = uploaded.json["customImgName"];
+  EXPECT_EQ(std::get<2>(b->get("/images/users/kesh/" + name)), png);
+}
+
+}  // namespace
+}  // namespace nimbra::server::test
