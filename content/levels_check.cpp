@@ -694,9 +694,10 @@ constexpr float REACH_STEP = 0.02f;
 // its own pace, so the beam's reach is where they are at the same moment.
 constexpr int SWING_FRAMES = 3600;
 constexpr int SWING_FRAME_STEP = 5;
-// Drop positions of a UFO's lasers looked at, and the share of them that must fall across the
-// corridors (they drop at random x in the range, so a few may miss).
+// Drop positions of a UFO's lasers looked at, the samples down each fall, and the share of them
+// that must fall across the corridors (they drop at random x in the range, so a few may miss).
 constexpr float DROP_STEP = 0.05f;
+constexpr float FALL_STEP = 0.05f;
 constexpr float DROPS_ACROSS_SHARE = 0.5f;
 
 // What part of the letter's rocket room a hazard reaches: the length of a beam inside it, or the
@@ -711,9 +712,9 @@ struct Reach {
   }
 };
 
-Reach segmentReach(const RoomFn& room, Vec2 a, Vec2 b) {
+Reach segmentReach(const RoomFn& room, Vec2 a, Vec2 b, float step = REACH_STEP) {
   const float len = Vec2::distance(a, b);
-  const int n = std::max(1, static_cast<int>(std::ceil(len / REACH_STEP)));
+  const int n = std::max(1, static_cast<int>(std::ceil(len / step)));
   Reach r;
   int inside = 0;
   for (int k = 0; k <= n; ++k) {
@@ -817,7 +818,7 @@ std::vector<std::string> reachErrors(const std::vector<LevelDef>& table,
       int drops = 0, across = 0;
       Reach best;
       for (float x = u.xLimitCord.x; x <= u.xLimitCord.y + EPS; x += DROP_STEP) {
-        const Reach fall = segmentReach(room, {x, u.y}, {x, edge});
+        const Reach fall = segmentReach(room, {x, u.y}, {x, edge}, FALL_STEP);
         best.take(fall);
         ++drops;
         if (fall.amount >= MIN_REACH - EPS) ++across;
