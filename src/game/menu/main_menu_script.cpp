@@ -288,12 +288,14 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
 
 void MainMenuScript::reloadInfLvl() {
   if (!allowLoadingScene) return;
+  // Shut at once: a second call before the routine's first wait is over would otherwise start a
+  // second reload and leave two runs loaded.
+  allowLoadingScene = false;
   startRoutine(reloadInfLvlCo());
 }
 
 eng::Routine MainMenuScript::reloadInfLvlCo() {
   co_await eng::waitRealSeconds(0.01);
-  allowLoadingScene = false;
   auto unload = world().unloadSceneAsync(infIndex);
   while (!unload->isDone) co_await eng::nextFrame();
   auto load = world().loadSceneAsync(infIndex);
