@@ -28,6 +28,7 @@ class BgMusic;
 class DefaultScene;
 class EndlessLink;
 class GameManager;
+class HeartScript;
 class InterstitialAds;
 class LaserOnOff;
 class MainMenuScript;
@@ -73,6 +74,8 @@ class GameState {
   eng::Ref<MoveEllipsePath> ellipseMover2;
   // The endless scene's blinking beam, the last one created.
   eng::Ref<LaserOnOff> laserOnOff;
+  // The endless run's controller while scene 2 is loaded.
+  eng::Ref<HeartScript> heartScript;
   // Registered by the controllers themselves while they live; none in level mode / no ads yet.
   EndlessLink* endlessLink = nullptr;
   InterstitialAds* interstitialAds = nullptr;
@@ -108,6 +111,7 @@ class GameState {
   eng::Rng enemyRnd{"EnemyScript"};
   eng::Rng letterTokenRnd{"MoveLetterToken"};
   eng::Rng magicRnd{"Magic_0Script"};
+  eng::Rng heartRnd{"HeartScript"};
 };
 
 // Passed to the accessors' constructors so that `X::field = {}` can only mean "reset the value".
