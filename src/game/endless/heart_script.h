@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,26 @@ class HeartScript final : public eng::Behaviour {
   std::shared_ptr<Link> link_;
   // Finds the overlay objects by name under LevelUI and wires their clicks.
   void wireOverlay();
+
+  // ===== the end of a run: its own steps and routines (heart_script_end.cpp) =====
+ public:
+  // The rocket's score (0 without a rocket).
+  std::int32_t score() const;
+  // Resume: the pause menu's score letters go, then the running score shows again.
+  eng::Routine waitToHide();
+
+ private:
+  // The high-score loop stops when the player leaves a run that celebrated.
+  void stopHighScoreLoop();
+  // A new best: its sound, the rings given (each spinning for ever) and the spin-down.
+  void celebrate(std::initializer_list<eng::Ref<eng::ui::RectTransform>> rings);
+  eng::Routine spinRing(eng::Ref<eng::ui::RectTransform> r);
+  eng::Routine spinDown();
+  // The last hit: the game stops once the explosion has played.
+  eng::Routine pauseAfterExplosion();
+  // The pause button turns and the pause menu's score spells itself out.
+  eng::Routine pauseClickedCo(eng::Ref<eng::ui::RectTransform> rect);
+  eng::Routine loadAllLevelsCo(eng::Ref<eng::ui::RectTransform> rect);
 };
 
 // A trigger zone that reports letters leaving it: the top one hides them, the bottom one places
