@@ -288,8 +288,7 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
 
 void MainMenuScript::reloadInfLvl() {
   if (!allowLoadingScene) return;
-  // Shut at once: a second call before the routine's first wait is over would otherwise start a
-  // second reload and leave two runs loaded.
+  // Shut at once: a second call before the routine's first wait is over would load a second run.
   allowLoadingScene = false;
   startRoutine(reloadInfLvlCo());
 }
