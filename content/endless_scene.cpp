@@ -245,21 +245,21 @@ struct Builder {
   void overlay() {
     const Color ink{0.12f, 0.10f, 0.30f, 1};
     Object& ui = kit::rootCanvas(scene, "LevelUI", 10, true);
-    kit::iconButton(scene, ui, "Settings", "pause_normal", "", {1, 1}, {-110, -130}, {150, 150});
-    Object& astro = uiNode(scene, &ui, "AstroImg", {0, 1}, {90, -130}, {96, 96});
+    kit::iconButton(scene, ui, "Settings", "pause_normal", "", {1, 1}, {-110, -265}, {150, 150});
+    Object& astro = uiNode(scene, &ui, "AstroImg", {0, 1}, {90, -250}, {96, 96});
     image(astro, "icon_astronaut");
-    Object& count = uiNode(scene, &ui, "AstroNum", {0, 1}, {270, -130}, {240, 100});
+    Object& count = uiNode(scene, &ui, "AstroNum", {0, 1}, {270, -250}, {240, 100});
     text(count, "0", 64, ink, TextAnchor::MiddleLeft);
-    Object& score = uiNode(scene, &ui, "Score", {0.5f, 1}, {0, -130}, {520, 120});
+    Object& score = uiNode(scene, &ui, "Score", {0.5f, 1}, {0, -250}, {520, 120});
     text(score, "0", 84, ink, TextAnchor::MiddleCenter);
-    Object& clock = uiNode(scene, &ui, "ClockLine", {0.5f, 1}, {0, -205}, {420, 18});
+    Object& clock = uiNode(scene, &ui, "ClockLine", {0.5f, 1}, {0, -325}, {420, 18});
     Image& line = image(clock, "");
     line.type = ImageType::Filled;
     line.fillAmount = 0;
     Object& bonus = uiNode(scene, &ui, "bonusScore", {0.5f, 0.5f}, {0, 0}, {260, 110});
     text(bonus, "+1", 72, {1, 0.8f, 0.25f, 1}, TextAnchor::MiddleCenter);
     bonus.setActive(false);
-    Object& hearts = uiNode(scene, &ui, "Hearts", {0, 1}, {90, -250}, {300, 96});
+    Object& hearts = uiNode(scene, &ui, "Hearts", {0, 1}, {190, -360}, {300, 96});
     for (int i = 1; i <= 3; ++i) {
       Object& empty = uiNode(scene, &hearts, "HeartSlot" + std::to_string(i), {0, 0.5f},
                              {48 + (i - 1) * 100.0f, 0}, {84, 84});
@@ -267,7 +267,7 @@ struct Builder {
       Object& full = uiNode(scene, &hearts, "Heart" + std::to_string(i), {0, 0.5f},
                             {48 + (i - 1) * 100.0f, 0}, {84, 84});
       image(full, "heart_full");
-      full.transform().setLocalScale(uniform(0));
+      full.transform().setLocalScale(uniform(i <= ENDLESS_START_HEARTS ? 1 : 0));
     }
     kit::uiAnimator(hearts, heartsController(), false);
     parts.hearts = &hearts;

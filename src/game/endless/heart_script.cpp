@@ -144,6 +144,7 @@ void HeartScript::start() {
     letter->setActive(true);
     const float scbY = pl ? pl->scbY : 5.0f;
     letter->transform().setPosition({0, 0.3f - scbY, 0});
+    curLetter = letter;
     if (pl) {
       pl->changeRainbowParent(*letter);
       pl->confPlayerInf(*letter);
@@ -319,6 +320,11 @@ void HeartScript::Link::endInfLvl(bool a, bool b) {
   h_.endInfLvl(a, b);
 }
 void HeartScript::Link::checkForNextPortal() {
+  // The rocket has come out in the letter of the entry portal.
+  if (h_.portal2 && h_.portal2->parent()) {
+    h_.curLetter = h_.portal2->parent();
+    ++h_.lettersPassed;
+  }
   h_.checkForNextPortal();
 }
 

@@ -64,6 +64,9 @@ class HeartScript final : public eng::Behaviour {
   bool allowLoadingScene = true;
   eng::Ref<eng::Object> LevelUI;
   eng::Ref<eng::Object> WImgMenu;
+  // The letter the rocket is in, and how many portals have carried it on this run.
+  eng::Ref<eng::Object> curLetter;
+  std::int32_t lettersPassed = 0;
 
   // ===== overlay objects found by name under LevelUI =====
   eng::Ref<eng::ui::Text> Score2Inf;

@@ -163,6 +163,8 @@ class Player final : public eng::Behaviour {
   eng::Routine hideIcr();
   // The bonus-timer step of the frame.
   void bonusDisplay();
+  // The bonus label beside the rocket: on the overlay, where the rocket is seen on the screen.
+  void placeBonusLabel();
 
   // ===== contacts (player_contacts.cpp) =====
   void heartMagicRegularLvl(bool addExtraLife);

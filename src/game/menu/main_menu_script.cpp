@@ -222,6 +222,8 @@ void MainMenuScript::getElements() {
 
 void MainMenuScript::loadCustomScene(int x) {
   if (!allowLoadingScene) return;
+  // One run at a time: the endless scene is never loaded beside itself.
+  if ((x == 2 || x == 4) && world().sceneByBuildIndex(infIndex)) return;
   allowLoadingScene = false;
   startRoutine(loadSceneCo(x));
 }
