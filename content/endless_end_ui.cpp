@@ -26,7 +26,7 @@ using kit::text;
 using kit::uiNode;
 
 constexpr Vec2 CENTRE{0.5f, 0.5f};
-constexpr Color VEIL{0.02f, 0.02f, 0.1f, 0.68f};
+constexpr Color VEIL{0.02f, 0.02f, 0.1f, 0.7f};
 constexpr Color GOLD{1, 0.84f, 0.3f, 1};
 constexpr Color PALE{0.92f, 0.95f, 1, 1};
 
@@ -97,17 +97,17 @@ void endScreen(Scene& scene, Object& levelUi, HeartScript& heart) {
   Object& score = uiNode(scene, &panel, "LabelScore", CENTRE, {0, -20}, {880, 240});
   fitted(score, "SCORE: 0\nHIGH SCORE: 0", 76, Color::white());
 
-  // A custom word: the word between its two rings, its own score and best below.
-  heart.r1HighScoreCustom = &ring(scene, panel, "r1HighScoreCustom", {-335, 300}, 210);
-  heart.r1HighScoreCustom2 = &ring(scene, panel, "r1HighScoreCustom2", {335, 300}, 210);
-  Object& word = uiNode(scene, &panel, "LabelCustomWord", CENTRE, {0, 300}, {440, 150});
+  // A custom word: its two rings above the word, its own score and best below.
+  heart.r1HighScoreCustom = &ring(scene, panel, "r1HighScoreCustom", {-190, 330}, 220);
+  heart.r1HighScoreCustom2 = &ring(scene, panel, "r1HighScoreCustom2", {190, 330}, 220);
+  Object& word = uiNode(scene, &panel, "LabelCustomWord", CENTRE, {0, 150}, {880, 130});
   fitted(word, "", 96, GOLD).wrap = false;
   word.setActive(false);
-  Object& wordScore = uiNode(scene, &panel, "LabelScoreCustomWord", CENTRE, {0, -20}, {900, 240});
+  Object& wordScore = uiNode(scene, &panel, "LabelScoreCustomWord", CENTRE, {0, -50}, {900, 220});
   fitted(wordScore, "Score for this word: 0\nHigh score: 0", 62, PALE);
   wordScore.setActive(false);
 
-  waysOut(scene, panel, -300);
+  waysOut(scene, panel, -320);
   end.setActive(false);
 }
 

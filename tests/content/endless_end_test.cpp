@@ -3,12 +3,16 @@
 // the rings of a new best and the ways on (restart, the level map, the menu).
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "content/endless_fixture.h"
+#include "content/letters/raster.h"
 #include "content/level_fixture.h"
 #include "engine/audio_mixer.h"
+#include "engine/render/renderer.h"
 #include "game/core/unit_class.h"
 #include "game/gameplay/particle_system_celebration.h"
 #include "game/levels/game_manager.h"
@@ -394,6 +398,39 @@ TEST_F(EndlessEnd, AllLevelsLeavesTheRunForTheMap) {
   ASSERT_TRUE(GameManager::instance);
   EXPECT_TRUE(shows("ScrollArea"));
   EXPECT_EQ(eng::Time::timeScale(), 1);
+}
+
+// The end screen as drawn: a 32-letter word and a seven-digit score fit their labels inside the
+// panel. With NIMBRA_SCREENSHOT_DIR set, the picture is written there at half size.
+TEST_F(EndlessEnd, TheLongestWordAndALongScoreFitTheEndScreen) {
+  customRun("ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEF");
+  lastHeartWithScore(1234567);
+  seconds(1);
+  std::string error;
+  auto renderer = eng::Renderer::create(*world, {}, &error);
+  if (!renderer) GTEST_SKIP() << "no renderer here: " << error;
+  frames(1);
+  const eng::Image img = renderer->readPixels();
+  const eng::ui::Rect panel = obj("EndPanel").getComponent<eng::ui::RectTransform>()->screenRect();
+  for (const char* name : {"LabelCustomWord", "LabelScoreCustomWord"}) {
+    SCOPED_TRACE(name);
+    auto* t = obj(name).getComponent<eng::ui::Text>();
+    const eng::ui::Rect r = t->object().getComponent<eng::ui::RectTransform>()->screenRect();
+    EXPECT_GE(r.x, panel.x);
+    EXPECT_LE(r.x + r.width, panel.x + panel.width);
+    const eng::Vec2 size = t->object().getComponent<eng::ui::RectTransform>()->rect().size();
+    const int px = t->resolvedFontSize(size);
+    const eng::Vec2 drawn = eng::ui::measureText(t->text, t->font, px, t->wrap ? size.x : 0);
+    EXPECT_LE(drawn.x, size.x + 1) << px;
+    EXPECT_LE(drawn.y, size.y + 1) << px;
+    EXPECT_GE(px, 40) << "still readable";
+  }
+  if (const char* dir = std::getenv("NIMBRA_SCREENSHOT_DIR"); dir && *dir) {
+    letters::RgbaImage full(img.width, img.height);
+    full.pixels = img.rgba;
+    letters::writePng((std::filesystem::path(dir) / "endless_end_custom.png").string(),
+                      letters::downscale(full, 2));
+  }
 }
 
 }  // namespace
