@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu,
-# the map of every planet and the pause menu in both looks through the script driver, the level
-# pictures from their test, the play pictures from the bot, the art contact sheet and the letter
-# sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
+# the map of every planet, the pause menu in both looks and the endless end screen through the
+# script driver, the level pictures from their test, the play pictures from the bot, the art
+# contact sheet and the letter sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -93,6 +93,16 @@ step 150
 click Settings
 step 90
 screenshot $tmp/level_pause_dark.png
+quit
+EOF
+
+# An endless run nobody steers: the letters carry the rocket up into the spikes, and its first
+# score is a new best (rings and confetti on the end screen).
+drive endless_end <<EOF
+step 60
+click EndlessBtn
+step 1200
+screenshot $tmp/endless_end.png
 quit
 EOF
 
