@@ -286,6 +286,7 @@ TEST_F(EndlessEnd, BackKeyPausesResumesAndDoesNothingOnTheEndScreen) {
     seconds(0.5);
   }
   EXPECT_TRUE(shows("EndLevelMenu")) << "on the end screen the back key does nothing";
+  EXPECT_FALSE(eng::ui::click(*world, "Settings").ok) << "nor can the pause button be reached";
   EXPECT_FALSE(shows("PauseMenu"));
   EXPECT_EQ(eng::Time::timeScale(), 0);
   EXPECT_EQ(scene2Count(), 1);
@@ -398,6 +399,24 @@ TEST_F(EndlessEnd, AllLevelsLeavesTheRunForTheMap) {
   ASSERT_TRUE(GameManager::instance);
   EXPECT_TRUE(shows("ScrollArea"));
   EXPECT_EQ(eng::Time::timeScale(), 1);
+}
+
+// Astronauts enough for the next rocket: the new-rocket message over the end screen leaves the
+// run the way its menu button does (the celebration's loop stops) and opens the factory.
+TEST_F(EndlessEnd, TheNewRocketMessageLeavesTheRunForTheFactory) {
+  openMenu();
+  pressEndless();
+  MainMenuScript::instance->userMain.astroNum = M::rocketPosMultiplier;  // rocket 1's price
+  lastHeartWithScore(4);
+  seconds(0.5);
+  ASSERT_TRUE(highScoreLoop());
+  ASSERT_TRUE(shows("NewRocketCard"));
+  click("NewRocketCard");
+  seconds(1);
+  EXPECT_FALSE(highScoreLoop());
+  EXPECT_EQ(scene2Count(), 0);
+  EXPECT_EQ(MainMenuScript::instance->whatIsShowing, M::SHOWING_ROCKET_FACTORY);
+  EXPECT_FALSE(MainMenuScript::endlessOpenFactory) << "the run's way out went with it";
 }
 
 // The end screen as drawn: a 32-letter word and a seven-digit score fit their labels inside the

@@ -32,6 +32,7 @@ void HeartScript::awake() {
   instance = this;
   link_ = std::make_shared<Link>(*this);
   EndlessLink::current = link_.get();
+  offerFactoryExit();
   once = true;
   if (rbObj) rbObj->setVelocity({0, velocityUp});
   wireOverlay();
@@ -157,6 +158,7 @@ void HeartScript::start() {
 }
 
 void HeartScript::onDestroy() {
+  withdrawFactoryExit();
   instance.release(this);
   if (link_ && EndlessLink::current.get() == link_.get()) EndlessLink::current = nullptr;
 }

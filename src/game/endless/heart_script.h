@@ -162,6 +162,9 @@ class HeartScript final : public eng::Behaviour {
   std::int32_t score() const;
   // Resume: the pause menu's score letters go, then the running score shows again.
   eng::Routine waitToHide();
+  // While this run lives, the new-rocket message leaves it the way its menu button does.
+  void offerFactoryExit();
+  void withdrawFactoryExit();
 
  private:
   // The high-score loop stops when the player leaves a run that celebrated.

@@ -326,6 +326,19 @@ eng::Routine HeartScript::loadAllLevelsCo(eng::Ref<eng::ui::RectTransform> rect)
   world().unloadSceneAsync(MainMenuScript::infIndex);
 }
 
+void HeartScript::offerFactoryExit() {
+  MainMenuScript::endlessOpenFactory = [] {
+    HeartScript* h = instance.get();
+    if (!h) return false;
+    h->loadMainMenu(true);
+    return true;
+  };
+}
+
+void HeartScript::withdrawFactoryExit() {
+  if (instance == this || !instance) MainMenuScript::endlessOpenFactory = nullptr;
+}
+
 void HeartScript::loadMainMenu(bool openRocketFactory) {
   click();
   stopHighScoreLoop();
