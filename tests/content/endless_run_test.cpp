@@ -4,7 +4,9 @@
 
 #include "content/kit/templates.h"
 #include "engine/physics.h"
+#include "engine/ui/layout.h"
 #include "game/gameplay/endless_link.h"
+#include "game/gameplay/enemy_script.h"
 
 namespace {
 
@@ -292,6 +294,86 @@ TEST_F(EndlessRun, TwoReloadsInOneFrameLoadOneRun) {
   MainMenuScript::instance->loadCustomScene(2);
   frames(5);
   EXPECT_EQ(world->loadedBuildIndices(), (std::vector<int>{0, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// The I's blinking beam: a hit costs a heart and puts the beam out for that cycle.
+TEST_F(EndlessRun, TheBlinkingBeamThatHitsGoesOutForOnce) {
+  startRun("I");
+  hs().heartNum = 2;
+  eng::Object* beam = hs().curLetter->findChild("LaserBeam");
+  ASSERT_NE(beam, nullptr);
+  auto* box = beam->getComponent<eng::BoxCollider2D>();
+  for (int f = 0; f < 60 * 3 && !box->enabled(); ++f) frames(1);
+  ASSERT_TRUE(box->enabled()) << "lit after its dark phase";
+  player().onTriggerWith(*beam);
+  EXPECT_EQ(hs().heartNum, 1);
+  EXPECT_FALSE(box->enabled()) << "out at once";
+}
+
+// A near miss opens the bonus window: the label shows beside the rocket on the screen, the
+// score counts the bonus, and when the window closes the label goes and the score is plain.
+TEST_F(EndlessRun, TheBonusLabelShowsBesideTheRocketUntilTheWindowCloses) {
+  startRun();
+  hs().heartNum = 1000;
+  frames(5);
+  player().increseScore(true);
+  player().increseScore(true);
+  EXPECT_EQ(player().score, 3);
+  eng::Object& label = obj("bonusScore");
+  frames(6);
+  EXPECT_TRUE(label.activeSelf());
+  EXPECT_EQ(label.getComponent<eng::ui::Text>()->text, "+2");
+  EXPECT_EQ(hs().ScoreTextInfLvl->text, "3 +2");
+  const eng::Vec2 rocket = world->camera().worldToScreen(player().transform().position().xy());
+  eng::ui::layout(*world);  // as drawing the frame would
+  const eng::Vec2 seen = label.getComponent<eng::ui::RectTransform>()->screenCenter();
+  EXPECT_LT((seen - rocket).length(), 200) << "beside the rocket, in pixels: " << rocket.x << ","
+                                           << rocket.y << " label " << seen.x << "," << seen.y;
+  EXPECT_GT(hs().ClockLineInfLvl->fillAmount, 0.5f);
+  seconds(2.6);
+  EXPECT_FALSE(label.activeSelf());
+  EXPECT_EQ(hs().ScoreTextInfLvl->text, std::to_string(player().score));
+  EXPECT_FLOAT_EQ(hs().ClockLineInfLvl->fillAmount, 0);
+}
+
+// The waves thicken as the run goes on: a comet more per wave every 15 s (up to 4), and a
+// hundredth of a second less between waves every 3 s; each comet's profile climbs at every reuse.
+TEST_F(EndlessRun, WavesGrowDenserAndCometsHarder) {
+  startRun();
+  const int spawns = player().enemyClass.numOfSpawns;
+  const float respawn = player().enemyClass.respawnTime;
+  riseSafely(15.5);
+  EXPECT_EQ(player().enemyClass.numOfSpawns, spawns + 1);
+  EXPECT_NEAR(player().enemyClass.respawnTime, respawn - 0.05f, 1e-4f);
+  eng::Object& comet = *player().pooledObjects[0];
+  auto* script = comet.getComponent<EnemyScript>();
+  ASSERT_TRUE(script->infLvl);
+  comet.setActive(false);
+  const int before = script->difInf;
+  comet.setActive(true);
+  comet.setActive(false);
+  comet.setActive(true);
+  EXPECT_EQ(script->difInf, before + 2);
+}
+
+// Letters leaving the top zone are hidden and give their rainbow back to the pool.
+TEST_F(EndlessRun, ALetterPastTheTopIsHiddenAndItsRainbowFreed) {
+  startRun();
+  eng::Object* first = hs().curLetter.get();
+  riseSafely(13);
+  EXPECT_FALSE(first->activeSelf());
+  int inUse = 0;
+  for (auto& r : player().pooledR) {
+    if (!r->activeSelf()) continue;
+    ++inUse;
+    EXPECT_NE(r->parent(), first);
+  }
+  EXPECT_LE(inUse, 3);
+  EXPECT_EQ(player().pooledR.size(), 3u);
 }
 
 }  // namespace
