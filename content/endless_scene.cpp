@@ -25,6 +25,7 @@
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "game/endless/heart_script.h"
+#include "game/gameplay/laser_on_off.h"
 #include "game/gameplay/magic_0_script.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
@@ -54,6 +55,12 @@ constexpr std::array<const char*, 3> ENDLESS_COMETS = {"Enemy1", "Enemy2", "Enem
 constexpr int ENDLESS_POOL = 14;
 constexpr int ENDLESS_SPAWNS = 1;
 constexpr float ENDLESS_RESPAWN = 2.4f;
+// The I's blinking beam, in the shape's frame: across the stem at mid height, dark for 1.6 s and
+// lit for 1 s.
+constexpr float BEAM_Y = 0;
+constexpr float BEAM_LENGTH = 1.6f;
+constexpr float BEAM_HIDE = 1.6f;
+constexpr float BEAM_SHOW = 1.0f;
 // Letter tokens between two heart pickups, and the hearts a run starts with.
 constexpr int ENDLESS_TOKENS_PER_HEART = 2;
 constexpr int ENDLESS_START_HEARTS = 1;
@@ -201,6 +208,22 @@ struct Builder {
     rb.setBodyType(eng::BodyType2D::Kinematic);
     for (char ch : letters::ENDLESS_ALPHABET) parts.letters.push_back(&letterShape(c, ch));
     parts.container = &c;
+    blinkingBeam(*parts.letters[static_cast<std::size_t>('I' - 'A')]);
+  }
+
+  // The I's stem is crossed by a beam that blinks: the way down waits for a dark phase.
+  void blinkingBeam(Object& letter) {
+    Object& beam = kit::spawn(scene, tpl::LASER_BEAM, &letter);
+    beam.transform().setLocalPosition({0, BEAM_Y, 0});
+    beam.transform().setLocalScale({BEAM_LENGTH, 1, 1});
+    beam.getComponent<eng::SpriteRenderer>()->setEnabled(false);  // dark for its first hide time
+    beam.getComponent<eng::BoxCollider2D>()->setEnabled(false);
+    auto& blink = beam.addComponent<LaserOnOff>();
+    blink.hideTime = BEAM_HIDE;
+    blink.showTime = BEAM_SHOW;
+    for (float x : {-BEAM_LENGTH / 2, BEAM_LENGTH / 2})
+      kit::spawn(scene, tpl::LASER_EMITTER, &letter).transform().setLocalPosition({x, BEAM_Y, 0});
+    parts.blinkingBeam = &beam;
   }
 
   Object& zone(const char* name, int index, float y) {

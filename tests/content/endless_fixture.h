@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -66,6 +67,24 @@ class EndlessRun : public ::testing::Test {
     for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
   }
   void seconds(double s) { frames(static_cast<int>(std::ceil(s * 60))); }
+
+  // Keeps the rocket low on the screen (off the spikes) with hearts to spare, so the letters go on
+  // coming for as long as a test needs them.
+  void riseSafely(double s) {
+    hs().heartNum = 1000;
+    for (int i = 0; i < static_cast<int>(std::ceil(s * 60)); ++i) {
+      player().transform().setPosition({0, -3, 0});
+      frames(1);
+    }
+  }
+
+  // The letter shapes and copies under the container that carry `name`.
+  std::vector<eng::Object*> shapesNamed(const std::string& name) {
+    std::vector<eng::Object*> out;
+    for (const auto& c : obj("LettersCont").children())
+      if (c->name == name) out.push_back(c.get());
+    return out;
+  }
 
   HeartScript& hs() { return *HeartScript::instance; }
   Player& player() { return *Player::instance; }

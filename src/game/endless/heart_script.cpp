@@ -217,7 +217,12 @@ eng::Object* HeartScript::getNextLetter() {
         if (&o != &copy && (o.tag == "Rainbow" || o.name == "tToObj" || o.name == "tFromObj"))
           doomed.push_back(&o);
       }
-      for (eng::Object* o : doomed) world().destroy(*o);
+      // Out of the copy at once (destruction waits for the end of the frame).
+      for (eng::Object* o : doomed) {
+        o->setActive(false);
+        o->setParent(nullptr, false);
+        world().destroy(*o);
+      }
       spare = &copy;
     }
     result = spare;

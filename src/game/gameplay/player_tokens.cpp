@@ -2,6 +2,7 @@
 // completed level over, and the endless score with its bonus window.
 #include <string>
 
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "game/gameplay/color_hsv.h"
@@ -180,7 +181,9 @@ void Player::placeBonusLabel() {
     bonusScoreInfLvl->transform().setPosition({at.x, at.y, p.z});
     return;
   }
-  // On the overlay the label sits where the rocket's corner is seen on the screen.
+  // On the overlay the label sits where the rocket's corner is seen on the screen. The overlay
+  // is laid out when it is drawn; a run that draws nothing (headless) lays it out here once.
+  if (overlay->rect().width <= 0) eng::ui::layout(world());
   eng::Vec2 local;
   if (!overlay->screenToLocal(world().camera().worldToScreen(at), local)) return;
   const eng::ui::Rect r = overlay->rect();
