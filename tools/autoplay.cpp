@@ -14,7 +14,9 @@
 // --restart-at presses pause and restart once the level has been played that long.
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 // --endless plays endless runs instead (autoplay_endless.h): one JSON line per run (score,
-// letters passed, seconds, how it ended) and a summary line; --word spells a custom word.
+// letters passed, seconds, how it ended) and a summary line; --word spells a custom word;
+// --shot saves DIR/endless_run.png that far into the first run and DIR/endless_portal.png in
+// the middle of its first jump.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -1137,7 +1139,11 @@ int main(int argc, char** argv) {
     }
   }
   if (quiet) eng::setLogLevel(eng::LogLevel::Error);
-  if (endlessRuns > 0) return endless_bot::playRuns(endlessRuns, seed, timeLimit, word);
+  if (endlessRuns > 0) {
+    std::optional<endless_bot::Pictures> pictures;
+    if (play.shot) pictures = endless_bot::Pictures{play.shot->dir, play.shot->seconds};
+    return endless_bot::playRuns(endlessRuns, seed, timeLimit, word, pictures);
+  }
   if (!word.empty()) return usage("--word goes with --endless");
 
   std::vector<Result> results;

@@ -19,9 +19,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app.h"
+#include "app/engine_hooks.h"
 #include "content/letters/endless_shapes.h"
 #include "engine/input.h"
 #include "engine/prefs.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "game/core/prefs_x.h"
@@ -125,8 +127,14 @@ inline eng::Vec2 xy(eng::Vec3 v) {
   return {v.x, v.y};
 }
 
+// Pictures of the first run: one `runAt` seconds in, one in the middle of the first jump.
+struct Pictures {
+  std::filesystem::path dir;
+  double runAt = 3;
+};
+
 inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
-                         const std::string& word) {
+                         const std::string& word, const std::optional<Pictures>& pictures = {}) {
   static std::array<std::unique_ptr<LetterGrid>, 26> grids;
   RunResult r;
   r.run = run;
@@ -141,6 +149,13 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
         seed ? std::optional<std::uint64_t>(*seed * 1000 + static_cast<std::uint64_t>(run))
              : std::nullopt;
     app::App app(options);
+    std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
+    bool runShot = false, jumpShot = false;
+    auto picture = [&](const char* name) {
+      if (std::string e = app::saveOffscreenPicture(app.world(), renderer, pictures->dir / name);
+          !e.empty())
+        std::cerr << "autoplay: no picture " << name << ": " << e << '\n';
+    };
     UserClass user;
     user.askToLogin = 1;
     app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
@@ -184,6 +199,17 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
       Player* p = Player::instance.get();
       if (!hs || !p || hs->runEnded) break;
       const eng::Vec2 pos = xy(p->transform().position());
+      if (pictures && run == 1) {
+        if (!runShot && static_cast<double>(f) * STEP >= pictures->runAt) {
+          picture("endless_run.png");
+          runShot = true;
+        }
+        if (!jumpShot && p->scaleUpDownActive && p->scaleUpDonwInt == 0 &&
+            p->transform().localScale().x < 0.5f * p->pscaleOG) {
+          picture("endless_portal.png");
+          jumpShot = true;
+        }
+      }
       // After a jump the drag anchor is gone: the finger lands afresh.
       const bool jumped = (pos - lastPos).length() > 1.0f || hs->lettersPassed != passedSeen;
       passedSeen = hs->lettersPassed;
@@ -246,13 +272,13 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
 }
 
 inline int playRuns(int runs, std::optional<std::uint64_t> seed, double timeLimit,
-                    const std::string& word) {
+                    const std::string& word, const std::optional<Pictures>& pictures = {}) {
   double score = 0, letters = 0, seconds = 0;
   int failed = 0;
   for (int i = 1; i <= runs; ++i) {
     RunResult r;
     try {
-      r = playRun(i, seed, timeLimit, word);
+      r = playRun(i, seed, timeLimit, word, pictures);
     } catch (const std::exception& e) {
       r.run = i;
       r.error = e.what();
