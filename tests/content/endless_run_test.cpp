@@ -377,3 +377,28 @@ TEST_F(EndlessRun, ALetterPastTheTopIsHiddenAndItsRainbowFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every second astronaut puts the heart pickup at the entry point of the letter that got the
+// last rainbow; taking it adds a heart.
+TEST_F(EndlessRun, EverySecondAstronautOffersAHeart) {
+  startRun("OO");
+  hs().heartNum = 1;
+  eng::Object& heart = obj("mHeart");
+  EXPECT_FALSE(heart.activeSelf());
+  player().catchToken();
+  EXPECT_FALSE(heart.activeSelf());
+  seconds(0.2);
+  player().catchToken();
+  ASSERT_TRUE(heart.activeSelf());
+  EXPECT_EQ(heart.parent(), player().infLettParentTrans.get());
+  const eng::Vec3 at = heart.transform().localPosition();
+  EXPECT_NEAR(at.x, 0, 1e-4f);  // O's one entry point
+  EXPECT_NEAR(at.y, 2.55f, 1e-4f);
+  player().onTriggerWith(heart);
+  EXPECT_EQ(hs().heartNum, 2);
+  EXPECT_FALSE(heart.activeSelf());
+}
+
+}  // namespace
