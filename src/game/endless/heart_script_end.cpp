@@ -45,7 +45,8 @@ constexpr const char* SCORE_PREFIXES_IN[] = {"S: ", "Sc: ", "Sco: ", "Scor: ", "
 constexpr double SCORE_LETTER_WAITS_OUT[] = {0.02, 0.04, 0.04, 0.04, 0.04};
 constexpr const char* SCORE_PREFIXES_OUT[] = {"Scor: ", "Sco: ", "Sc: ", "S: ", ""};
 
-// The slowest the rings turn, in degrees per second, once the spin-down is over.
+// The spin-down slows the rings by one degree per second each frame until they turn slower
+// than this (it stops at 249).
 constexpr float SPIN_DOWN_FLOOR = 250;
 // The last hit lets the explosion play this long before the game stops.
 constexpr double EXPLODE_SECONDS = 0.35;
