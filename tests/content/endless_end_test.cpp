@@ -10,12 +10,14 @@
 
 #include "content/endless_fixture.h"
 #include "content/letters/raster.h"
-#include "content/level_fixture.h"
 #include "engine/audio_mixer.h"
 #include "engine/render/renderer.h"
+#include "game/ads/ad_full_screen.h"
+#include "game/ads/ads_platform.h"
 #include "game/core/unit_class.h"
 #include "game/gameplay/particle_system_celebration.h"
 #include "game/levels/game_manager.h"
+#include "platform/ads/fake_ads.h"
 
 namespace {
 
@@ -24,10 +26,12 @@ using M = MainMenuScript;
 class EndlessEnd : public EndlessRun {
  protected:
   ~EndlessEnd() override {
-    if (world) InterstitialAds::current = nullptr;
+    world.reset();
+    fakeAds.reset();
   }
 
-  // The menu alone (ENDLESS not pressed yet), over a stored best of `best`.
+  // The menu alone (ENDLESS not pressed yet), over a stored best of `best`, with the game's ads
+  // SDK scripted: no interstitial fills unless a test says so.
   void openMenu(int best = 0) {
     UserClass u;
     u.askToLogin = 1;
@@ -37,6 +41,10 @@ class EndlessEnd : public EndlessRun {
     world = std::make_unique<eng::World>();
     input = std::make_shared<eng::ScriptedInput>();
     world->input().setBackend(input);
+    fakeAds = std::make_unique<ads::FakeAds>();
+    fakeAds->attachTo(*world);
+    fillInterstitials(false);
+    AdsPlatform::sdk = fakeAds.get();
     content::registerScenes(*world);
     world->loadSceneAsync(content::FIRST_SCENE);
     frames(2);
@@ -97,87 +105,101 @@ class EndlessEnd : public EndlessRun {
     return MainMenuScript::instance->audioComponentArray.at(M::SOUND_HIGH_SCORE)->isPlaying();
   }
   float zOf(const char* name) { return obj(name).transform().localEulerAngles().z; }
+
+  void fillInterstitials(bool fill) {
+    fakeAds->scriptLoad(ads::AdFormat::Interstitial, {fill, "No fill."});
+  }
+  int interstitials(int (ads::StandInSdk::*count)(ads::AdFormat) const) const {
+    return (fakeAds.get()->*count)(ads::AdFormat::Interstitial);
+  }
+
+  std::unique_ptr<ads::FakeAds> fakeAds;
 };
 
-// Four runs in a row, restarted from the end screen, with the interstitial controller answering
-// as each case sets.
+// Four runs in a row, restarted from the end screen, with interstitials filling from a given
+// run on.
 TEST_F(EndlessEnd, InterstitialCounterOverFourRuns) {
+  using ads::StandInSdk;
   struct Case {
     const char* what;
     bool newBestEveryRun;
-    bool adReady;
+    int fillFromRun;  // the advertisements asked for from this run's start on fill
     std::vector<int> counterAfterRun;
     int shownAtRun;  // 0: never
-    int tries, loads;
+    int loads;       // asked for by the runs' starts
   };
   const Case cases[] = {
-      {"no best, an ad ready: the third run shows it and the count starts again",
+      {"no best, one ready: the third end shows it and the count starts again",
        false,
-       true,
+       1,
        {1, 2, 0, 1},
        3,
-       1,
        0},
-      {"a new best every run: never an ad, the count stays at 2",
-       true,
-       true,
-       {1, 2, 2, 2},
-       0,
-       0,
-       0},
-      {"no ad ready: each later end tries again, each later start preloads",
+      {"a new best every run: never an ad, the count stays at 2", true, 1, {1, 2, 2, 2}, 0, 0},
+      {"none ready at the third end: the count stays, the next start preloads, the next end "
+       "shows it",
        false,
-       false,
-       {1, 2, 2, 2},
-       0,
-       2,
+       4,
+       {1, 2, 2, 0},
+       4,
        2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prefs->deleteAll();
     openMenu();
-    leveltest::FakeInterstitial ads;
-    ads.ready = c.adReady;
-    InterstitialAds::current = &ads;
+    if (c.fillFromRun == 1) {
+      fillInterstitials(true);
+      adFullScreen::instance->loadAd();
+      frames(1);
+      ASSERT_TRUE(adFullScreen::instance->canShowAd());
+    }
+    const int loadsBefore = interstitials(&StandInSdk::loadCount);
     pressEndless();
     for (int run = 1; run <= 4; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
+      if (run == c.fillFromRun) fillInterstitials(true);
       if (run > 1) restartFromEndScreen();
       EXPECT_EQ(scene2Count(), 1);
-      const int shownBefore = ads.shown;
+      const int shownBefore = interstitials(&StandInSdk::showCount);
       lastHeartWithScore(c.newBestEveryRun ? run * 10 : 0);
       seconds(0.5);
       EXPECT_EQ(playedRuns(), c.counterAfterRun[static_cast<std::size_t>(run - 1)]);
-      const bool shownNow = ads.shown > shownBefore;
+      const bool shownNow = interstitials(&StandInSdk::showCount) > shownBefore;
       EXPECT_EQ(shownNow, run == c.shownAtRun);
       EXPECT_TRUE(shows("EndLevelMenu")) << "the end screen waits under an advertisement too";
       EXPECT_EQ(eng::Time::timeScale(), 0) << "the game stays paused";
+      if (shownNow) {
+        fakeAds->finishShowing(false);
+        frames(1);
+        EXPECT_TRUE(shows("EndLevelMenu")) << "and stays once it has closed";
+        EXPECT_EQ(eng::Time::timeScale(), 0);
+      }
     }
-    EXPECT_EQ(ads.tries, c.tries);
-    EXPECT_EQ(ads.loads, c.loads);
+    EXPECT_EQ(interstitials(&StandInSdk::loadCount) - loadsBefore, c.loads);
     EXPECT_EQ(storedBest(), c.newBestEveryRun ? 40 : 0);
-    InterstitialAds::current = nullptr;
   }
 }
 
 // The premium edition never counts and never asks.
 TEST_F(EndlessEnd, PremiumEditionNeverCountsRuns) {
   openMenu();
-  leveltest::FakeInterstitial ads;
-  ads.ready = true;
-  InterstitialAds::current = &ads;
+  fillInterstitials(true);
+  adFullScreen::instance->loadAd();
+  frames(1);
   prefs->setInt(PrefsX::numPlayedInf, 2);
   struct Premium {
     bool saved = UnitClass::isPremium;
     Premium() { UnitClass::isPremium = true; }
     ~Premium() { UnitClass::isPremium = saved; }
   } premium;
+  const int loadsBefore = interstitials(&ads::StandInSdk::loadCount);
   pressEndless();
   lastHeartWithScore(0);
   seconds(0.5);
   EXPECT_EQ(playedRuns(), 2);
-  EXPECT_EQ(ads.tries + ads.loads, 0);
+  EXPECT_EQ(interstitials(&ads::StandInSdk::loadCount), loadsBefore);
+  EXPECT_EQ(interstitials(&ads::StandInSdk::showCount), 0);
   EXPECT_TRUE(shows("EndLevelMenu"));
 }
 

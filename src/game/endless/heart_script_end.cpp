@@ -7,13 +7,13 @@
 #include "engine/log.h"
 #include "engine/prefs.h"
 #include "engine/world.h"
+#include "game/ads/ad_full_screen.h"
 #include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/endless/heart_script.h"
 #include "game/gameplay/particle_system_celebration.h"
 #include "game/gameplay/player.h"
-#include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
 
 namespace {
@@ -152,7 +152,7 @@ void HeartScript::tryToShowFullAd(bool isHighScore, bool showEnemyExplode) {
     normalEndInfLvlv(showEnemyExplode);
     return;
   }
-  InterstitialAds* ads = InterstitialAds::current;
+  adFullScreen* ads = adFullScreen::instance.get();
   if (!isHighScore && ads && ads->tryToShowAd()) {
     // The end screen waits under the advertisement; the game stays paused after it closes.
     if (Player* pl = plScript.get()) pl->startPauseGame(false);
@@ -182,7 +182,7 @@ void HeartScript::checkToLoadFullScreenAd() {
   if (UnitClass::isPremium) return;
   MainMenuScript* m = menu();
   if (!m || !m->isOnline) return;
-  InterstitialAds* ads = InterstitialAds::current;
+  adFullScreen* ads = adFullScreen::instance.get();
   if (!ads || ads->canShowAd()) return;
   if (playedRuns() > 1) ads->loadAd();
 }
