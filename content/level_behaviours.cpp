@@ -33,19 +33,6 @@ constexpr float LIQUID_ROCKET_REACH = 0.22f;
 
 namespace {
 
-// A comet template gets its behaviour and its eyes theirs once; every level shares the store.
-eng::Object& cometTemplate(eng::World& world, const std::string& name) {
-  eng::Object& e = kit::templateOf(world, name);
-  if (!e.getComponent<EnemyScript>()) {
-    auto& script = e.addComponent<EnemyScript>();
-    script.circleChild = e.findChild("circleChild");
-    script.animator = e.getComponent<eng::Animator>();
-  }
-  for (const auto& child : e.children())
-    if (child->name == "eye" && !child->getComponent<EyeScript>()) child->addComponent<EyeScript>();
-  return e;
-}
-
 // The UFO's laser template carries its behaviour once, as the comets do.
 eng::Object& ufoLaserTemplate(eng::World& world) {
   eng::Object& l = kit::templateOf(world, tpl::UFO_LASER);
@@ -125,6 +112,19 @@ void attachLiquid(const LevelSceneParts& parts) {
 }
 
 }  // namespace
+
+// A comet template gets its behaviour and its eyes theirs once; every level shares the store.
+eng::Object& cometTemplate(eng::World& world, const std::string& name) {
+  eng::Object& e = kit::templateOf(world, name);
+  if (!e.getComponent<EnemyScript>()) {
+    auto& script = e.addComponent<EnemyScript>();
+    script.circleChild = e.findChild("circleChild");
+    script.animator = e.getComponent<eng::Animator>();
+  }
+  for (const auto& child : e.children())
+    if (child->name == "eye" && !child->getComponent<EyeScript>()) child->addComponent<EyeScript>();
+  return e;
+}
 
 void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, const LevelDef& def) {
   eng::World& world = scene.world();

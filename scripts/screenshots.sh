@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu,
-# the map of every planet and the pause menu in both looks through the script driver, the level
-# pictures from their test, the play pictures from the bot, the art contact sheet and the letter
-# sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
+# the map of every planet, the pause menu in both looks and the endless end screen through the
+# script driver, the level pictures from their test, the play pictures from the bot, the art
+# contact sheet and the letter sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -96,12 +96,25 @@ screenshot $tmp/level_pause_dark.png
 quit
 EOF
 
+# An endless run nobody steers: the letters carry the rocket up into the spikes, and its first
+# score is a new best (rings and confetti on the end screen).
+drive endless_end <<EOF
+step 60
+click EndlessBtn
+step 1200
+screenshot $tmp/endless_end.png
+quit
+EOF
+
 # Level 4 is won within a few seconds: its picture is taken earlier than the others'. Level 14's
 # is taken 4 s in, when its beam (dark for 3 s, then lit for 2) lies across the K's upper arm.
 for shot in "4 2" "14 4" "20 6" "64 6" "86 6"; do
   set -- $shot
   "$build/tools/autoplay" --levels "$1-$1" --time-limit 90 --seed 1 --quiet --shot "$2" "$tmp" || true
 done
+
+# The endless run from the menu: a picture 4 s into the first run and one in its first jump.
+"$build/tools/autoplay" --endless 1 --seed 1 --quiet --shot 4 "$tmp" >/dev/null || true
 
 for f in "$tmp"/*.png; do half "$f" "$out/$(basename "$f")"; done
 

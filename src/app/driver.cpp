@@ -288,6 +288,7 @@ Json ScriptDriver::cmdState() {
   answer["runGame"] = nullptr;
   answer["whatIsShowing"] = nullptr;
   answer["currentLevel"] = nullptr;
+  answer["endless"] = nullptr;
   answer["errorDialog"] = nullptr;
   answer["loadingDialog"] = nullptr;
   answer["ad"] = nullptr;

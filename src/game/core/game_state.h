@@ -31,6 +31,7 @@ class BgMusic;
 class DefaultScene;
 class EndlessLink;
 class GameManager;
+class HeartScript;
 class LaserOnOff;
 class MainMenuScript;
 class MoveEllipsePath;
@@ -78,6 +79,8 @@ class GameState {
   eng::Ref<MoveEllipsePath> ellipseMover2;
   // The endless scene's blinking beam, the last one created.
   eng::Ref<LaserOnOff> laserOnOff;
+  // The endless run's controller while scene 2 is loaded.
+  eng::Ref<HeartScript> heartScript;
   // The advertising controllers.
   eng::Ref<adBanner> banner;
   eng::Ref<adFullScreen> fullScreen;
@@ -120,6 +123,7 @@ class GameState {
   eng::Rng enemyRnd{"EnemyScript"};
   eng::Rng letterTokenRnd{"MoveLetterToken"};
   eng::Rng magicRnd{"Magic_0Script"};
+  eng::Rng heartRnd{"HeartScript"};
 };
 
 // Passed to the accessors' constructors so that `X::field = {}` can only mean "reset the value".

@@ -6,8 +6,18 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/ui/graphic.h"
 #include "game/core/game_state.h"
 #include "game/gameplay/laser_on_off.h"
+
+// The endless overlay's pieces the rocket writes into (score, bonus, clock line, astronauts).
+struct EndlessHud {
+  eng::Ref<eng::Object> bonusScoreInfLvl;
+  eng::Ref<eng::ui::Image> ClockLineInfLvl;
+  eng::Ref<eng::ui::Text> AstroNumTxt;
+  eng::Ref<eng::ui::Text> ScoreTextInfLvl;
+};
 
 class EndlessLink {
  public:

@@ -223,6 +223,8 @@ void MainMenuScript::getElements() {
 
 void MainMenuScript::loadCustomScene(int x) {
   if (!allowLoadingScene) return;
+  // One run at a time: the endless scene is never loaded beside itself.
+  if ((x == 2 || x == 4) && world().sceneByBuildIndex(infIndex)) return;
   allowLoadingScene = false;
   startRoutine(loadSceneCo(x));
 }
@@ -289,12 +291,13 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
 
 void MainMenuScript::reloadInfLvl() {
   if (!allowLoadingScene) return;
+  // Shut at once: a second call before the routine's first wait is over would load a second run.
+  allowLoadingScene = false;
   startRoutine(reloadInfLvlCo());
 }
 
 eng::Routine MainMenuScript::reloadInfLvlCo() {
   co_await eng::waitRealSeconds(0.01);
-  allowLoadingScene = false;
   auto unload = world().unloadSceneAsync(infIndex);
   while (!unload->isDone) co_await eng::nextFrame();
   auto load = world().loadSceneAsync(infIndex);
