@@ -21,6 +21,7 @@
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
+#include "engine/http.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -149,9 +150,10 @@ App::App(Options options) : options_(std::move(options)) {
   // Deployment settings are fixed for the whole run; a broken file leaves the safe defaults
   // (its problems are already in the log). Set every time: a game never runs on the settings
   // of a game before it in the same process.
-  UnitClass::applySettings(options_.settingsFile.empty()
-                               ? DeploymentSettings{}
-                               : loadDeploymentSettings(options_.settingsFile).settings);
+  const DeploymentSettings settings = options_.settingsFile.empty()
+                                          ? DeploymentSettings{}
+                                          : loadDeploymentSettings(options_.settingsFile).settings;
+  UnitClass::applySettings(settings);
   // Before the world exists, so that whatever the scenes draw at creation is seeded too. An
   // unseeded game draws afresh even after a seeded one.
   if (options_.seed)
@@ -165,6 +167,7 @@ App::App(Options options) : options_(std::move(options)) {
   world_ = std::make_unique<eng::World>();
   // The game's class-wide state is this world's: made here, dropped with the world.
   GameState::current();
+  eng::Http::of(*world_).setOptions(httpOptions(settings));
   content::registerScenes(*world_);
 }
 
