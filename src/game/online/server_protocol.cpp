@@ -15,8 +15,8 @@ std::string num(std::int64_t v) {
 
 // The member's JSON text; strings that are not valid UTF-8 cannot come out of the parser, but the
 // replacement handler keeps printing safe whatever the value holds.
-std::string jsonText(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string jsonText(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 ServerOutcome bad(std::string why) {
@@ -227,7 +227,8 @@ const char* pictureEndpoint(PictureAction action) {
 }
 
 std::optional<ServerReply> ServerReply::parse(std::string_view body, std::string* why) {
-  nlohmann::json json = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  nlohmann::ordered_json json =
+      nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded()) {
     if (why) *why = "the reply is not JSON";
     return std::nullopt;

@@ -54,7 +54,8 @@ const char* pictureEndpoint(PictureAction action);
 
 // ----- replies -----
 
-// A reply body that is one JSON object; its members are read as their JSON text.
+// A reply body that is one JSON object; its members are read as their JSON text, in the order
+// and form the server gave them.
 class ServerReply {
  public:
   // None (with the reason) when the body is not JSON or not an object.
@@ -64,10 +65,10 @@ class ServerReply {
   std::optional<std::string> memberText(std::string_view name) const;
   // "success" printed back is exactly 1.
   bool isSuccess() const;
-  const nlohmann::json& object() const { return object_; }
+  const nlohmann::ordered_json& object() const { return object_; }
 
  private:
-  nlohmann::json object_;
+  nlohmann::ordered_json object_;
 };
 
 // How one request ended, sorted for the screen that sent it.
