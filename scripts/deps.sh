@@ -9,6 +9,9 @@ PACKAGES=(
   libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev libtomlplusplus-dev
   libcurl4-openssl-dev libpolyclipping-dev libfreetype-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The HTTP client's tests serve canned replies over HTTP and HTTPS; openssl makes their
+  # certificates.
+  libcpp-httplib-dev libssl-dev openssl
   fonts-dejavu-core librsvg2-bin
   # scripts/screenshots.sh seeds a store for the pictures of the map.
   sqlite3
