@@ -64,7 +64,8 @@ void BM_LevelReload(benchmark::State& state) {
     unload(w, level);
   }
 }
-BENCHMARK(BM_LevelReload)->Arg(4)->Arg(BUSY_LEVEL)->Unit(benchmark::kMillisecond);
+// Level 24 holds the liquid: its reload copies the settled pool.
+BENCHMARK(BM_LevelReload)->Arg(4)->Arg(24)->Arg(BUSY_LEVEL)->Unit(benchmark::kMillisecond);
 
 // Ten seconds in, the waves are up to strength and the timed beams have cycled.
 constexpr int WARM_UP_FRAMES = 600;

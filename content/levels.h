@@ -138,7 +138,7 @@ struct BlackHoleDef {
   float size = 0.7f;                    // diameter
 };
 
-// A `SpikeBall`: a physics ball that drops onto the letter.
+// A `SpikeBall`: a physics ball that tumbles down the stroke of the letter it starts in.
 struct SpikeBallDef {
   eng::Vec2 position;
   float radius = 0.3f;
@@ -211,6 +211,18 @@ using LetterPointFn = std::function<std::optional<eng::Vec2>(const LevelDef&, in
 // does not start on top of a hazard or a portal entry.
 std::vector<std::string> validatePlacements(const std::vector<LevelDef>& table,
                                             const LetterPointFn& letterPoint);
+
+// How far a point lies inside the part of a letter the rocket's centre can reach: the letter's
+// corridors shrunk by the rocket's radius (world units; negative outside, by that much).
+using RoomFn = std::function<float(eng::Vec2)>;
+using LetterRoomFn = std::function<RoomFn(const LevelDef&)>;
+// The rocket cannot leave its letter, so a hazard that never crosses the corridors never reaches
+// it. Checks that every hazard's reach (a beam along its sweep, a spiked ball along its path with
+// its radius, a black hole with its radius, a UFO's falling lasers) crosses the part of the letter
+// the rocket flies in by at least MIN_REACH, naming the level, the hazard and how far it misses.
+inline constexpr float MIN_REACH = 0.3f;  // a rocket's width
+std::vector<std::string> reachErrors(const std::vector<LevelDef>& table,
+                                     const LetterRoomFn& letterRoom);
 
 class LevelTableError : public std::runtime_error {
  public:

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "content/levels.h"
+#include "game/gameplay/move_ellipse_path.h"
 
 namespace content {
 namespace {
@@ -679,6 +680,159 @@ std::vector<std::string> validatePlacements(const std::vector<LevelDef>& table,
           }
         }
         keepClear(idx("rotatingBeams", i), nearest, START_CLEAR_BEAM);
+      }
+    }
+  }
+  return r.errors;
+}
+
+namespace {
+
+// Samples along a beam, world units: well under the rocket's radius.
+constexpr float REACH_STEP = 0.02f;
+// Frames of swinging beams looked at: both ends ride their ellipses from the same start, each at
+// its own pace, so the beam's reach is where they are at the same moment.
+constexpr int SWING_FRAMES = 3600;
+constexpr int SWING_FRAME_STEP = 5;
+// Drop positions of a UFO's lasers looked at, the samples down each fall, and the share of them
+// that must fall across the corridors (they drop at random x in the range, so a few may miss).
+constexpr float DROP_STEP = 0.05f;
+constexpr float FALL_STEP = 0.05f;
+constexpr float DROPS_ACROSS_SHARE = 0.5f;
+
+// What part of the letter's rocket room a hazard reaches: the length of a beam inside it, or the
+// depth a disc reaches into it, and the most room any point of the hazard lies in (negative: it
+// misses by that much).
+struct Reach {
+  float amount = 0;
+  float best = -1e9f;
+  void take(const Reach& o) {
+    amount = std::max(amount, o.amount);
+    best = std::max(best, o.best);
+  }
+};
+
+Reach segmentReach(const RoomFn& room, Vec2 a, Vec2 b, float step = REACH_STEP) {
+  const float len = Vec2::distance(a, b);
+  const int n = std::max(1, static_cast<int>(std::ceil(len / step)));
+  Reach r;
+  int inside = 0;
+  for (int k = 0; k <= n; ++k) {
+    const float v = room(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
+    r.best = std::max(r.best, v);
+    if (v >= 0) ++inside;
+  }
+  r.amount = len * static_cast<float>(inside) / static_cast<float>(n + 1);
+  return r;
+}
+
+Reach discReach(const RoomFn& room, Vec2 c, float radius) {
+  const float v = room(c);
+  return {std::max(0.0f, v + radius), v + radius};
+}
+
+Vec2 ellipseAt(const EllipseMoverDef& e, float alpha) {
+  const float t = alpha * MoveEllipsePath::ANGLE_PER_ALPHA;
+  const Vec2 c = e.centre();
+  return {c.x + e.halfWidth() * std::cos(t), c.y + e.halfHeight() * std::sin(t)};
+}
+
+// Adds the fault of a hazard that does not reach far enough into the rocket's room.
+void needReach(Report& r, const LevelDef& d, const std::string& field, const std::string& what,
+               const Reach& reach, const std::string& measure) {
+  if (reach.amount >= MIN_REACH - EPS) return;
+  if (reach.best < 0) {
+    r.add(d, field,
+          what + " misses the letter's corridors by " + num(-reach.best) +
+              ": the rocket can never touch it");
+  } else {
+    r.add(d, field,
+          what + " " + measure + " only " + num(reach.amount) +
+              " into the corridors the rocket flies in; it needs " + num(MIN_REACH));
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> reachErrors(const std::vector<LevelDef>& table,
+                                     const LetterRoomFn& letterRoom) {
+  Report r;
+  for (const LevelDef& d : table) {
+    if (hazardsOf(d).empty()) continue;
+    const RoomFn room = letterRoom(d);
+    for (std::size_t i = 0; i < d.laserBeamClass.laserBeams.size(); ++i) {
+      const BeamPlacement& b = d.laserBeamClass.laserBeams[i];
+      needReach(r, d, idx("laserBeamClass.laserBeams", i),
+                "from " + point(b.end1) + " to " + point(b.end2),
+                segmentReach(room, b.end1, b.end2), "crosses");
+    }
+    for (std::size_t i = 0; i < d.laserMovers.size(); ++i) {
+      const LaserMovableDef& m = d.laserMovers[i];
+      const Vec2 half = alongAngle(m.angle, m.length / 2);
+      Reach best;
+      constexpr int STEPS = 24;
+      for (int k = 0; k <= STEPS; ++k) {
+        const float t = m.divide == -1 ? 0.5f : static_cast<float>(k) / STEPS;
+        const Vec2 c = m.t2 + (m.t1 - m.t2) * t;
+        best.take(segmentReach(room, c - half, c + half));
+      }
+      needReach(r, d, idx("laserMovers", i), "sweeping from " + point(m.t2) + " to " + point(m.t1),
+                best, "crosses");
+    }
+    for (std::size_t i = 0; i < d.rotatingBeams.size(); ++i) {
+      const RotateLaserBeamDef& rb = d.rotatingBeams[i];
+      Reach best;
+      for (int f = 0; f < SWING_FRAMES; f += SWING_FRAME_STEP) {
+        const auto frames = static_cast<float>(f);
+        best.take(segmentReach(room, ellipseAt(rb.g1, frames * rb.g1.velEllipse),
+                               ellipseAt(rb.g2, frames * rb.g2.velEllipse)));
+      }
+      needReach(r, d, idx("rotatingBeams", i),
+                "swinging between " + point(rb.g1.centre()) + " and " + point(rb.g2.centre()), best,
+                "crosses");
+    }
+    for (std::size_t i = 0; i < d.ellipseMovers.size(); ++i) {
+      const EllipseMoverDef& e = d.ellipseMovers[i];
+      Reach best;
+      for (int k = 0; k < ELLIPSE_SAMPLES; ++k) {
+        best.take(discReach(room, ellipsePoint(e, k), e.size / 2));
+      }
+      needReach(r, d, idx("ellipseMovers", i), "round " + point(e.centre()), best, "reaches");
+    }
+    for (std::size_t i = 0; i < d.spikeBalls.size(); ++i) {
+      const SpikeBallDef& s = d.spikeBalls[i];
+      needReach(r, d, idx("spikeBalls", i), "at " + point(s.position),
+                discReach(room, s.position, s.radius), "reaches");
+    }
+    for (std::size_t i = 0; i < d.blackHoles.size(); ++i) {
+      const BlackHoleDef& h = d.blackHoles[i];
+      for (std::size_t k = 0; k < h.whereToSpawn.size(); ++k) {
+        needReach(r, d, idx(idx("blackHoles", i) + ".whereToSpawn", k),
+                  "at " + point(h.whereToSpawn[k]), discReach(room, h.whereToSpawn[k], h.size / 2),
+                  "reaches");
+      }
+    }
+    for (std::size_t i = 0; i < d.ufos.size(); ++i) {
+      const UfoDef& u = d.ufos[i];
+      const float edge = u.upDown ? SCREEN_Y : -SCREEN_Y;
+      int drops = 0, across = 0;
+      Reach best;
+      for (float x = u.xLimitCord.x; x <= u.xLimitCord.y + EPS; x += DROP_STEP) {
+        const Reach fall = segmentReach(room, {x, u.y}, {x, edge}, FALL_STEP);
+        best.take(fall);
+        ++drops;
+        if (fall.amount >= MIN_REACH - EPS) ++across;
+      }
+      const float share = drops ? static_cast<float>(across) / static_cast<float>(drops) : 0;
+      if (best.amount < MIN_REACH - EPS) {
+        needReach(r, d, idx("ufos", i) + ".xLimitCord",
+                  "the drop range x " + num(u.xLimitCord.x) + " to " + num(u.xLimitCord.y), best,
+                  "crosses");
+      } else if (share < DROPS_ACROSS_SHARE - EPS) {
+        r.add(d, idx("ufos", i) + ".xLimitCord",
+              "drops only " + num(std::round(share * 100)) +
+                  " % of its lasers across the corridors the rocket flies in; it needs " +
+                  num(DROPS_ACROSS_SHARE * 100) + " %");
       }
     }
   }

@@ -131,7 +131,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 14, "K", U'K', 2, E12, 6, 1, 1.9f);  // first timed beam, across the upper arm
     d.magics = {magic("Magic_SlowDown", ANY)};
-    d.laserBeamClass = beams(2.0f, 3.0f, {{{0.2f, 2.6f}, {1.8f, 2.6f}}});
+    d.laserBeamClass = beams(2.0f, 3.0f, {{{-0.15f, 1.3f}, {1.65f, 1.3f}}});
   }
   add(t, 15, "L", U'L', 2, E12, 5, 1, 2.0f).magics = {magic("mHeart", ANY)};  // fast comets only
   {
@@ -142,7 +142,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 17, "N", U'N', 3, E12, 6, 1, 1.9f);  // first black hole, in the open corners
     d.magics = {magic("Magic_Shield", ANY), magic("Magic_Switch", ANY)};
-    d.blackHoles = {hole({{0.9f, 2.4f}, {-0.9f, -2.4f}}, 0.7f)};
+    d.blackHoles = {hole({{1.25f, 2.05f}, {-1.25f, -2.4f}}, 0.7f)};
   }
   {
     auto& d = add(t, 18, "O", U'O', 3, E12, 6, 1, 1.8f);  // first mix: beams and a portal
@@ -159,8 +159,8 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 20, "Q", U'Q', 3, E123, 7, 1, 1.8f);
     d.magics = {magic("Magic_Switch", ANY), magic("Magic_Freeze", ANY)};
-    d.blackHoles = {hole({{0.0f, 0.0f}}, 0.7f)};
-    d.laserBeamClass = beams(2.0f, 2.5f, {{{0.0f, 2.8f}, {0.0f, 4.6f}}});
+    d.blackHoles = {hole({{1.0f, -0.9f}}, 0.7f)};
+    d.laserBeamClass = beams(2.0f, 2.5f, {{{0.0f, 1.6f}, {0.0f, 3.4f}}});
   }
   {
     auto& d = add(t, 21, "R", U'R', 3, E123, 7, 1, 1.7f);
@@ -183,7 +183,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 24, "U", U'U', 3, E123, 7, 1, 1.7f);
     d.magics = {magic("Magic_Shield", ANY), magic("Magic_Switch", ANY)};
     d.laserMovers = {mover(1.6f, 90, {1.6f, 0.3f}, {-1.6f, 0.3f}, 2.4f)};
-    d.blackHoles = {hole({{0.0f, 1.5f}}, 0.7f)};
+    d.blackHoles = {hole({{1.1f, 1.4f}}, 0.7f)};
     d.liquid = true;
   }
   {
@@ -196,7 +196,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 26, "W", U'W', 3, E123, 8, 2, 2.6f);  // two portal pairs
     d.magics = {magic("Magic_Freeze", BESIDE_PORTALS), magic("Magic_Shield", BESIDE_PORTALS)};
     d.portals = {PAIR_A, PAIR_B};
-    d.blackHoles = {hole({{-1.2f, 3.2f}, {1.2f, 3.2f}})};
+    d.blackHoles = {hole({{0.0f, 0.95f}})};
   }
   {
     auto& d = add(t, 27, "X", U'X', 3, E123, 8, 1, 1.6f);  // see-through comets: one beam only
@@ -207,7 +207,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 28, "Y", U'Y', 3, E123, 8, 2, 2.5f);
     d.magics = {magic("Magic_Shield", BESIDE_PORTAL), magic("Magic_Freeze", BESIDE_PORTAL)};
     d.ufos = {ufo(4.4f, -1.6f, 2)};
-    d.blackHoles = {hole({{0.0f, 3.2f}}, 0.7f)};
+    d.blackHoles = {hole({{1.1f, 1.7f}}, 0.7f)};
     d.portals = {PAIR_A};
   }
   {
@@ -215,7 +215,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.6f, 1.5f, 2)};
     d.laserBeamClass = beams(2.0f, 3.0f, {{{-0.9f, 0.45f}, {0.9f, -0.45f}}});
-    d.blackHoles = {hole({{-1.4f, 1.6f}, {1.4f, -1.6f}}, 0.7f)};
+    d.blackHoles = {hole({{-1.4f, 1.6f}, {1.4f, -2.2f}}, 0.7f)};
   }
 
   // Planet 3, the Greek letters: moving hazards and the moon.
@@ -255,7 +255,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 37, "θ", U'θ', 3, E23, 7, 1, 1.8f);
     d.magics = {magic("Magic_Shield", ANY), magic("Magic_SlowDown", ANY)};
-    d.blackHoles = {hole({{0.0f, 2.0f}, {-0.2f, -2.0f}})};
+    d.blackHoles = {hole({{0.0f, 2.0f}, {-0.6f, -2.35f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.0f}, 1.6f, 0.6f, 1.0f)};
   }
   {
@@ -278,7 +278,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 41, "μ", U'μ', 3, E123, 8, 1, 1.6f);
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Sun", ANY)};
-    d.blackHoles = {hole({{0.4f, 2.8f}}, 0.7f)};
+    d.blackHoles = {hole({{0.7f, 2.3f}}, 0.7f)};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-2.2f, -1.5f}, {-1.0f, -1.5f}}});
   }
   {
@@ -290,7 +290,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 43, "Ξ", U'Ξ', 3, E123, 8, 1, 1.5f);
     d.magics = {magic("Magic_SlowDown", BESIDE_PORTAL), magic("Magic_Bomb", BESIDE_PORTAL)};
-    d.rotatingBeams = {{beamEnd({-1.7f, 0.0f}, 0.4f, 1.2f), beamEnd({1.7f, 0.0f}, 0.5f, -1.0f)}};
+    d.rotatingBeams = {{beamEnd({-1.9f, -2.9f}, 0.4f, 1.2f), beamEnd({-0.1f, -2.9f}, 0.5f, -1.0f)}};
     d.portals = {PAIR_A_TO_3};
   }
   {
@@ -298,7 +298,7 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Freeze", ANY), magic("Magic_Shield", ANY)};
     d.ellipseMovers = {ellipse({-0.8f, 2.0f}, 0.8f, 0.6f, 1.4f),
                        ellipse({0.8f, -1.2f}, 0.7f, 0.4f, -1.4f)};
-    d.blackHoles = {hole({{1.6f, 0.8f}})};
+    d.blackHoles = {hole({{0.85f, 0.55f}})};
   }
   {
     auto& d = add(t, 45, "ο", U'ο', 3, E123, 8, 2, 2.4f);
@@ -311,9 +311,9 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 46, "π", U'π', 3, E123, 8, 1, 1.5f);
     d.magics = {magic("Magic_Shield", BESIDE_PORTAL), magic("Magic_Freeze", BESIDE_PORTAL)};
-    d.laserBeamClass = beams(2.0f, 2.5f, {{{-2.4f, 2.0f}, {-1.0f, 2.0f}}});
+    d.laserBeamClass = beams(2.0f, 2.5f, {{{-2.4f, 1.3f}, {-1.0f, 1.3f}}});
     d.portals = {PAIR_A};
-    d.blackHoles = {hole({{0.0f, -1.0f}})};
+    d.blackHoles = {hole({{-0.75f, -1.0f}})};
   }
   {
     auto& d = add(t, 47, "ρ", U'ρ', 3, E123, 8, 1, 1.6f);  // a UFO above and one below
@@ -331,19 +331,19 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Freeze", BESIDE_PORTAL_FROM_2),
                 magic("Magic_Switch", BESIDE_PORTAL_FROM_2)};
     d.laserMovers = {mover(1.4f, 90, {1.8f, 0.5f}, {-1.8f, 0.5f}, 3.6f, true)};
-    d.laserBeamClass = beams(2.0f, 2.5f, {{{-0.6f, -2.6f}, {0.6f, -2.6f}}});
+    d.laserBeamClass = beams(2.0f, 2.5f, {{{-0.6f, -2.0f}, {0.6f, -2.0f}}});
     d.portals = {PAIR_2_TO_1};
   }
   {
     auto& d = add(t, 50, "ς", U'ς', 3, E123, 8, 1, 1.6f);
     d.magics = {magic("Magic_Shield", ANY), magic("mHeart", ANY)};
-    d.blackHoles = {hole({{-1.2f, 2.0f}}), hole({{0.0f, -1.2f}})};
+    d.blackHoles = {hole({{-1.1f, 1.9f}}), hole({{0.0f, -1.2f}})};
     d.ufos = {ufo(4.5f, -1.3f, 2)};
   }
   {
     auto& d = add(t, 51, "τ", U'τ', 3, E123, 8, 1, 1.6f);
     d.magics = {magic("Magic_Bomb", BESIDE_PORTAL), magic("Magic_Freeze", BESIDE_PORTAL)};
-    d.ellipseMovers = {ellipse({0.0f, 2.4f}, 1.5f, 0.7f, 1.2f)};
+    d.ellipseMovers = {ellipse({0.0f, 2.25f}, 1.5f, 0.7f, 1.2f)};
     d.laserMovers = {mover(1.4f, 0, {0.0f, 1.4f}, {0.0f, -0.6f}, 3)};
     d.portals = {PAIR_A};
   }
@@ -358,7 +358,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 53, "φ", U'φ', 3, E123, 9, 2, 2.2f);
     d.magics = {magic("Magic_Moon", ANY), magic("Magic_Light", ANY)};
     d.ufos = {ufo(4.5f, 1.4f, 2)};
-    d.blackHoles = {hole({{-1.5f, -3.2f}})};
+    d.blackHoles = {hole({{-0.3f, -2.75f}})};
     d.rotatingBeams = {{beamEnd({-1.6f, 0.5f}, 0.4f, 1.0f), beamEnd({1.6f, 0.5f}, 0.4f, 1.3f)}};
   }
   {
@@ -373,13 +373,13 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Shield", ANY), magic("Magic_SlowDown", ANY)};
     d.ufos = {ufo(4.5f, -1.5f, 3)};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-0.8f, -2.0f}, {0.8f, -2.0f}}});
-    d.blackHoles = {hole({{-1.4f, -2.8f}, {1.4f, -2.8f}})};
+    d.blackHoles = {hole({{-0.3f, -2.75f}, {0.3f, -2.75f}})};
   }
   {
     auto& d = add(t, 56, "ω", U'ω', 3, E123, 10, 2, 2.0f);  // planet finale in the dark
     d.magics = {magic("Magic_Light", BESIDE_PORTAL), magic("Magic_Shield", BESIDE_PORTAL)};
     d.ufos = {ufo(4.5f, 1.5f, 3)};
-    d.ellipseMovers = {ellipse({0.0f, 1.6f}, 1.0f, 0.8f, 1.3f)};
+    d.ellipseMovers = {ellipse({-0.4f, 1.25f}, 1.0f, 0.8f, 1.3f)};
     d.laserBeamClass =
         beams(2.0f, 2.5f, {{{-1.45f, -2.2f}, {-1.45f, -0.4f}}, {{1.45f, -2.2f}, {1.45f, -0.4f}}});
     d.portals = {PAIR_A};
@@ -394,7 +394,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 58, "б", U'б', 2, E123, 8, 1, 1.7f);
     d.magics = {magic("Magic_SlowDown", ANY)};
-    d.blackHoles = {hole({{0.6f, 1.5f}}, 0.7f)};
+    d.blackHoles = {hole({{0.25f, 1.9f}}, 0.7f)};
   }
   {
     auto& d = add(t, 59, "в", U'в', 3, E123, 8, 1, 1.6f);
@@ -406,7 +406,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 60, "г", U'г', 3, E123, 9, 1, 1.6f);
     d.magics = {magic("mHeart", ANY), magic("Magic_Switch", ANY)};
     d.laserMovers = {mover(1.4f, 90, {1.8f, 2.6f}, {-0.4f, 2.6f}, 3)};
-    d.ellipseMovers = {ellipse({0.8f, -1.2f}, 1.0f, 1.2f, 1.2f)};
+    d.ellipseMovers = {ellipse({0.3f, -1.2f}, 1.0f, 1.2f, 1.2f)};
   }
   {
     auto& d = add(t, 61, "д", U'д', 3, E123, 9, 2, 2.3f);
@@ -440,7 +440,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 65, "з", U'з', 3, E123, 9, 2, 2.4f);
     d.magics = {magic("Magic_Switch", BESIDE_PORTALS), magic("Magic_Shield", BESIDE_PORTALS)};
     d.portals = {PAIR_A, PAIR_B};
-    d.blackHoles = {hole({{-1.2f, 0.2f}})};
+    d.blackHoles = {hole({{-1.1f, 0.05f}})};
     d.rotatingBeams = {{beamEnd({-1.6f, -1.0f}, 0.4f, 1.1f), beamEnd({1.6f, -1.0f}, 0.4f, -1.2f)}};
   }
   {
@@ -453,8 +453,10 @@ std::vector<LevelDef> build() {
   {
     // First spike ball: dropped onto the top of the stem, it rolls into the hook.
     auto& d = add(t, 67, "ј", U'ј', 3, E123, 9, 2, 2.3f);
-    d.magics = {magic("Magic_Shield", ANY), magic("Magic_Freeze", ANY)};
-    d.spikeBalls = {spike({0.9f, 4.4f}, "sr11")};
+    // The ball rests in the hook, so the rocket starts up the stem (the dot is out of reach).
+    d.startPoint = 2;
+    d.magics = {magic("Magic_Shield", {0, 1}), magic("Magic_Freeze", {0, 1})};
+    d.spikeBalls = {spike({-0.3f, -3.0f}, "sr11")};
   }
   {
     auto& d = add(t, 68, "к", U'к', 3, E123, 10, 2, 2.1f);
@@ -466,7 +468,7 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 69, "л", U'л', 3, E123, 9, 1, 1.5f);  // see-through comets: two hazards
     d.magics = {magic("Magic_Shield", ANY), magic("mHeart", ANY)};
-    d.blackHoles = {hole({{0.0f, -1.5f}})};
+    d.blackHoles = {hole({{-0.4f, -1.1f}})};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-1.8f, 1.2f}, {-0.6f, 1.2f}}});
   }
   {
@@ -480,14 +482,14 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 71, "м", U'м', 3, E123, 10, 2, 2.1f);
     d.magics = {magic("Magic_SlowDown", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.5f, 1.6f, 3)};
-    d.laserBeamClass = beams(2.0f, 2.0f, {{{-0.5f, 1.6f}, {0.5f, 1.6f}}});
+    d.laserBeamClass = beams(2.0f, 2.0f, {{{-1.15f, 0.95f}, {-0.15f, 0.95f}}});
     d.laserMovers = {mover(1.4f, 90, {1.6f, -0.6f}, {-1.2f, -0.6f}, 3.2f)};
   }
   {
     auto& d = add(t, 72, "н", U'н', 3, E123, 10, 2, 2.0f);
     d.magics = {magic("Magic_Bomb", BESIDE_PORTALS), magic("Magic_Freeze", BESIDE_PORTALS)};
     d.portals = {PAIR_1_TO_0, PAIR_B};
-    d.blackHoles = {hole({{0.0f, 2.4f}, {0.0f, -2.4f}})};
+    d.blackHoles = {hole({{-1.0f, 1.8f}, {-1.0f, -2.4f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.0f}, 1.4f, 0.5f, 1.5f)};
   }
   {
@@ -509,8 +511,8 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 75, "п", U'п', 3, E123, 10, 2, 2.0f);
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.5f, 1.4f, 2)};
-    d.blackHoles = {hole({{0.0f, -1.2f}}, 0.7f)};
-    d.ellipseMovers = {ellipse({0.0f, 2.6f}, 1.4f, 0.6f, 1.3f)};
+    d.blackHoles = {hole({{-0.95f, -1.2f}}, 0.7f)};
+    d.ellipseMovers = {ellipse({0.0f, 2.35f}, 1.4f, 0.6f, 1.3f)};
   }
   {
     auto& d = add(t, 76, "р", U'р', 3, E123, 10, 2, 2.0f);
@@ -522,7 +524,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 77, "с", U'с', 3, E123, 10, 2, 1.9f);
     d.magics = {magic("Magic_Moon", BESIDE_PORTAL), magic("Magic_Light", BESIDE_PORTAL)};
     d.ufos = {ufo(4.5f, -1.5f, 2)};
-    d.laserBeamClass = beams(2.0f, 2.5f, {{{1.0f, 2.4f}, {2.4f, 3.2f}}});
+    d.laserBeamClass = beams(2.0f, 2.5f, {{{0.95f, 2.0f}, {2.35f, 2.8f}}});
     d.portals = {PAIR_A};
   }
   {
@@ -530,20 +532,22 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Bomb", BESIDE_PORTALS), magic("Magic_Shield", BESIDE_PORTALS)};
     d.portals = {PAIR_A, PAIR_B};
     d.ellipseMovers = {ellipse({0.0f, 0.6f}, 1.2f, 0.9f, 1.4f)};
-    d.blackHoles = {hole({{-1.6f, -1.2f}, {1.6f, -1.2f}})};
+    d.blackHoles = {hole({{-0.4f, -0.8f}, {0.4f, -1.0f}})};
   }
   {
     auto& d = add(t, 79, "ћ", U'ћ', 3, E123, 11, 2, 1.9f);
     d.magics = {magic("Magic_SlowDown", ANY), magic("Magic_Switch", ANY)};
     d.laserMovers = {mover(1.3f, 90, {1.8f, -1.0f}, {-0.2f, -1.0f}, 2.5f)};
     d.ufos = {ufo(4.6f, 1.6f, 3)};
-    d.rotatingBeams = {{beamEnd({-2.0f, 3.0f}, 0.3f, 1.1f), beamEnd({0.6f, 3.0f}, 0.4f, -1.3f)}};
+    d.rotatingBeams = {{beamEnd({-2.0f, 2.5f}, 0.3f, 1.1f), beamEnd({0.6f, 2.5f}, 0.4f, -1.3f)}};
   }
   {
-    // Two spike balls on the arms; their spins roll both into the fork.
+    // Two spike balls on the arms; their spins roll both through the fork and down the tail into
+    // the hook, so the rocket starts on an arm.
     auto& d = add(t, 80, "у", U'у', 3, E123, 11, 2, 1.9f);
-    d.magics = {magic("Magic_Shield", BESIDE_PORTAL), magic("mHeart", BESIDE_PORTAL)};
-    d.spikeBalls = {spike({-1.3f, 4.4f}, "sr24a"), spike({1.3f, 4.4f}, "sr24b")};
+    d.startPoint = 3;
+    d.magics = {magic("Magic_Shield", {2}), magic("mHeart", {2})};
+    d.spikeBalls = {spike({-1.3f, 1.3f}, "sr24a"), spike({0.8f, 0.6f}, "sr24b")};
     d.laserBeamClass = beams(2.0f, 2.5f, {{{-0.7f, -2.0f}, {0.7f, -2.0f}}});
     d.portals = {PAIR_A};
   }
@@ -551,7 +555,7 @@ std::vector<LevelDef> build() {
     auto& d = add(t, 81, "ф", U'ф', 3, E123, 11, 2, 2.0f);
     d.magics = {magic("Magic_Freeze", ANY), magic("Magic_Bomb", ANY)};
     d.ufos = {ufo(4.6f, 1.5f, 2), ufoLow(-4.6f, -1.4f, 2, 2.5f)};
-    d.blackHoles = {hole({{-1.6f, -2.2f}, {1.6f, -2.2f}})};
+    d.blackHoles = {hole({{-1.3f, -1.6f}, {1.3f, -1.6f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.8f}, 1.3f, 1.0f, 1.4f)};
   }
   {
@@ -565,9 +569,9 @@ std::vector<LevelDef> build() {
   {
     auto& d = add(t, 83, "ц", U'ц', 3, E123, 12, 2, 2.0f);
     d.magics = {magic("mHeart", ANY), magic("Magic_Freeze", ANY)};
-    d.laserBeamClass = beams(2.0f, 2.2f, {{{-2.4f, -2.8f}, {-1.0f, -2.8f}}});
+    d.laserBeamClass = beams(2.0f, 2.2f, {{{-2.4f, -1.65f}, {-1.0f, -1.65f}}});
     d.ellipseMovers = {ellipse({0.3f, 1.0f}, 0.9f, 1.4f, 1.5f)};
-    d.blackHoles = {hole({{0.0f, 2.6f}})};
+    d.blackHoles = {hole({{0.6f, 2.0f}})};
     d.liquid = true;
   }
   {
@@ -589,8 +593,8 @@ std::vector<LevelDef> build() {
     d.magics = {magic("Magic_Light", ANY), magic("Magic_Shield", ANY)};
     d.ufos = {ufo(4.6f, 1.5f, 3), ufoLow(-4.6f, -1.5f, 2, 3.0f)};
     d.laserBeamClass =
-        beams(2.0f, 2.2f, {{{-1.0f, 1.5f}, {-1.0f, 3.0f}}, {{0.9f, 1.5f}, {0.9f, 3.0f}}});
-    d.blackHoles = {hole({{-1.0f, 3.4f}, {1.0f, 3.4f}})};
+        beams(2.0f, 2.2f, {{{-2.4f, 0.0f}, {-1.0f, 0.0f}}, {{1.0f, 0.0f}, {2.4f, 0.0f}}});
+    d.blackHoles = {hole({{0.0f, 0.85f}})};
     d.ellipseMovers = {ellipse({0.0f, 0.6f}, 1.4f, 0.6f, 1.6f)};
   }
   return t;

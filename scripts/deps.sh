@@ -15,6 +15,9 @@ PACKAGES=(
   fonts-dejavu-core librsvg2-bin
   # scripts/screenshots.sh seeds a store for the pictures of the map.
   sqlite3
+  # nimbra-server: HTTP(S), PostgreSQL client, picture checks; the PostgreSQL server programs
+  # and openssl for its tests (a throwaway cluster, a certificate made on the spot).
+  libcpp-httplib-dev libssl-dev libpq-dev libpng-dev libjpeg-dev postgresql openssl
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri
 )

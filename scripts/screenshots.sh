@@ -96,8 +96,9 @@ screenshot $tmp/level_pause_dark.png
 quit
 EOF
 
-# Level 4 is won within a few seconds: its picture is taken earlier than the others'.
-for shot in "4 2" "20 6" "64 6" "86 6"; do
+# Level 4 is won within a few seconds: its picture is taken earlier than the others'. Level 14's
+# is taken 4 s in, when its beam (dark for 3 s, then lit for 2) lies across the K's upper arm.
+for shot in "4 2" "14 4" "20 6" "64 6" "86 6"; do
   set -- $shot
   "$build/tools/autoplay" --levels "$1-$1" --time-limit 90 --seed 1 --quiet --shot "$2" "$tmp" || true
 done

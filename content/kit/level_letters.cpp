@@ -166,4 +166,36 @@ std::optional<eng::Vec2> letterPoint(const LevelDef& def, int k) {
   return s->points[static_cast<std::size_t>(k)];
 }
 
+RoomFn rocketRoom(const LevelDef& def) {
+  const auto s = levelLetterShape(def.level);
+  // Where the rocket's centre can be: the corridors shrunk by its radius. Only the parts it gets
+  // into count, the one it starts in and those portals drop it in, not a letter's separate dot.
+  letters::Paths outers, holes;
+  letters::splitOuterAndHoles(letters::offsetRegion(s->shape.walls(), -letters::ROCKET_RADIUS),
+                              outers, holes);
+  std::vector<letters::Point> arrivals;
+  const auto pointAt = [&](int k) {
+    if (k >= 0 && k < static_cast<int>(s->points.size())) {
+      const eng::Vec2 p = s->points[static_cast<std::size_t>(k)];
+      arrivals.push_back({p.x, p.y});
+    }
+  };
+  pointAt(def.startPoint);
+  for (const PortalDef& p : def.portals) pointAt(p.to);
+  letters::Paths reached;
+  for (const letters::Path& outer : outers) {
+    letters::Paths part = {outer};
+    for (const letters::Path& hole : holes) {
+      if (!hole.empty() && letters::insideRegion({outer}, hole.front())) part.push_back(hole);
+    }
+    const bool entered = std::any_of(arrivals.begin(), arrivals.end(), [&](letters::Point p) {
+      return letters::insideRegion(part, p);
+    });
+    if (entered) reached.insert(reached.end(), part.begin(), part.end());
+  }
+  return [reached = std::move(reached)](eng::Vec2 p) {
+    return static_cast<float>(letters::clearance(reached, {p.x, p.y}));
+  };
+}
+
 }  // namespace content::kit

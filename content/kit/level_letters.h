@@ -58,6 +58,11 @@ std::shared_ptr<const LevelLetter> levelLetter(int level);
 // Point k of a level's letter, as the level table's placement check asks for it.
 std::optional<eng::Vec2> letterPoint(const LevelDef& def, int k);
 
+// Room for the rocket's centre at a point of a level's letter, as the level table's reach check
+// asks for it: the clearance of the corridors shrunk by the rocket's radius, counting only the
+// parts the rocket gets into (where it starts and where the portals drop it).
+RoomFn rocketRoom(const LevelDef& def);
+
 // The art of a region: what levelLetter paints, for any outline (endless shapes too).
 letters::LetterArt paintLetter(const letters::Paths& region, const LetterLook& look,
                                double pixelsPerUnit);

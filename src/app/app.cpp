@@ -18,6 +18,7 @@
 #include "app/driver.h"
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
+#include "app/house_ads_setup.h"
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -168,10 +169,15 @@ App::App(Options options) : options_(std::move(options)) {
   // The game's class-wide state is this world's: made here, dropped with the world.
   GameState::current();
   eng::Http::of(*world_).setOptions(httpOptions(settings));
+  // On the desktop and headless the ads SDK is the game's own house advertisements.
+  ads_ = makeHouseAds(*world_, settings);
+  world_->attachment<GameState>().adsSdk = ads_.get();
   content::registerScenes(*world_);
 }
 
 App::~App() {
+  world_->attachment<GameState>().adsSdk = nullptr;
+  ads_.reset();
   world_.reset();
   if (eng::AudioMixer::currentShared() == mixer_) eng::AudioMixer::setCurrent(nullptr);
   mixer_.reset();

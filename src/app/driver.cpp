@@ -290,6 +290,7 @@ Json ScriptDriver::cmdState() {
   answer["currentLevel"] = nullptr;
   answer["errorDialog"] = nullptr;
   answer["loadingDialog"] = nullptr;
+  answer["ad"] = nullptr;
   answer["user"] = storedUser();
   if (fillState) fillState(answer);
   return answer;

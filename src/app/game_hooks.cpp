@@ -1,9 +1,15 @@
 #include "app/game_hooks.h"
 
 #include "app/driver.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "game/ads/ads_platform.h"
 #include "game/gameplay/player.h"
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
+#include "platform/ads/stand_in_sdk.h"
 
 namespace app {
 
@@ -12,6 +18,17 @@ void installGameHooks(ScriptDriver& driver) {
     // "runGame" and "currentLevel" stay null until the rocket and the level controller exist.
     if (Player::instance) state["runGame"] = static_cast<bool>(Player::runGame);
     if (GameManager* gm = GameManager::instance.get()) state["currentLevel"] = gm->currentLevel;
+    // What the game's ads SDK has on screen, when it is one of ours (a phone's SDK cannot tell).
+    if (auto* sdk =
+            dynamic_cast<const ads::StandInSdk*>(static_cast<ads::AdsSdk*>(AdsPlatform::sdk))) {
+      if (auto on = sdk->onScreen()) {
+        // Tenths of a second, and whole seconds without a fraction, as the driver prints numbers.
+        const auto tenths = static_cast<std::int64_t>(std::ceil(on->secondsLeft * 10 - 1e-6));
+        nlohmann::ordered_json left = tenths / 10.0;
+        if (tenths % 10 == 0) left = tenths / 10;
+        state["ad"] = {{"kind", ads::formatName(on->format)}, {"secondsLeft", left}};
+      }
+    }
     MainMenuScript* menu = MainMenuScript::instance.get();
     if (!menu) return;
     state["whatIsShowing"] = menu->whatIsShowing;

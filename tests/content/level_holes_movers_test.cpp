@@ -149,12 +149,16 @@ TEST(LevelSpikeBalls, TheBallTumblesDownItsLetterWithItsScript) {
 }
 
 TEST_F(LevelMode, TheSpikesOfASpikeBallHurtTheRocket) {
-  storeUser(80);
+  storeUser(67);
   start(true, true);
-  play(80);
+  play(67);
   seconds(0.2);
   eng::Object& ball = obj("SpikeBall");
-  player().transform().setPosition(ball.transform().position() + eng::Vec3{0.35f, 0, 0});
+  // The ball tumbles down inside its letter: hold it where it is, the rocket just above it.
+  auto* body = ball.getComponent<eng::Rigidbody2D>();
+  body->setGravityScale(0);
+  body->setVelocity({0, 0});
+  player().transform().setPosition(ball.transform().position() + eng::Vec3{0, 0.35f, 0});
   frames(3);
   EXPECT_EQ(user().numOfDeathOnLvl, 1);
 }

@@ -459,6 +459,10 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+TEST(LevelScenes, EveryHazardReachesTheCorridorsTheRocketFliesIn) {
+  EXPECT_EQ(joined(content::reachErrors(content::levels(), content::kit::rocketRoom)), "");
+}
+
 TEST(LevelScenes, TheTablePlacesEverythingOnRealLetterPointsWithRoom) {
   EXPECT_EQ(joined(content::validatePlacements(content::levels(), content::kit::letterPoint)), "");
   const double radius = letters::ROCKET_RADIUS;

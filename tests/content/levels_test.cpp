@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -463,6 +464,115 @@ TEST(LevelPlacements, HazardsKeepClearOfTheStartAndPointsMustExist) {
     } else {
       EXPECT_NE(errors.find("level 5 (B): " + std::string(c.expected)), std::string::npos)
           << errors;
+    }
+  }
+}
+
+// reachErrors against a made-up letter: one level corridor whose rocket room is the band
+// |y| < 0.5 for |x| < 2 (room 0.5 on its middle line).
+struct ReachCase {
+  const char* what;
+  std::function<void(LevelDef&)> place;
+  const char* expected;  // empty: no fault
+};
+
+TEST(LevelReach, EveryHazardMustCrossTheCorridorsTheRocketFliesIn) {
+  const content::RoomFn band = [](Vec2 p) {
+    return std::min(0.5f - std::fabs(p.y), 2.0f - std::fabs(p.x));
+  };
+  content::EllipseMoverDef small;  // an ellipse of half-axes 0.5 round (0, 2)
+  small.tLeft = {-0.5f, 2}, small.tRight = {0.5f, 2}, small.tTop = {0, 2.5f};
+  small.tBottom = {0, 1.5f};
+  const std::vector<ReachCase> cases = {
+      {"beam across the corridor",
+       [](LevelDef& d) {
+         d.laserBeamClass = {2, 2, {{{0, -1}, {0, 1}}}};
+       },
+       ""},
+      {"beam above the corridor",
+       [](LevelDef& d) {
+         d.laserBeamClass = {2, 2, {{{-1, 1.2f}, {1, 1.2f}}}};
+       },
+       "laserBeamClass.laserBeams[0] from (-1, 1.2) to (1, 1.2) misses the letter's corridors by "
+       "0.7: the rocket can never touch it"},
+      {"beam grazing the corridor's end",
+       [](LevelDef& d) {
+         d.laserBeamClass = {2, 2, {{{1.9f, 0}, {3, 0}}}};
+       },
+       "laserBeamClass.laserBeams[0] from (1.9, 0) to (3, 0) crosses only 0.1"},
+      {"moving beam that sweeps into the corridor",
+       [](LevelDef& d) {
+         d.laserMovers = {content::LaserMovableDef{1, 90, {0, 0}, {0, 3}, 3}};
+       },
+       ""},
+      {"moving beam that sweeps beside it",
+       [](LevelDef& d) {
+         d.laserMovers = {content::LaserMovableDef{1, 0, {-1, 2}, {1, 2}, 3}};
+       },
+       "laserMovers[0] sweeping from (1, 2) to (-1, 2) misses the letter's corridors by 1.5"},
+      {"swinging beam whose ends stay above",
+       [&](LevelDef& d) {
+         content::EllipseMoverDef a = small, b = small;
+         a.isSpike = b.isSpike = false;
+         b.velEllipse = 2;
+         d.rotatingBeams = {{a, b}};
+       },
+       "rotatingBeams[0] swinging between (0, 2) and (0, 2) misses the letter's corridors by 1"},
+      {"spiked ellipse reaching down into it",
+       [&](LevelDef& d) {
+         content::EllipseMoverDef e = small;
+         e.b = 3.5f;  // reaches down to y 0.25
+         d.ellipseMovers = {e};
+       },
+       ""},
+      {"spiked ellipse whose ball only brushes it",
+       [&](LevelDef& d) {
+         content::EllipseMoverDef e = small;
+         e.b = 2;  // reaches down to y 1, the ball to 0.775
+         d.ellipseMovers = {e};
+       },
+       "ellipseMovers[0] round (0, 2) misses the letter's corridors by 0.275"},
+      {"spike ball above the letter",
+       [](LevelDef& d) {
+         content::SpikeBallDef s;
+         s.position = {0, 4};
+         d.spikeBalls = {s};
+       },
+       "spikeBalls[0] at (0, 4) misses the letter's corridors by 3.2"},
+      {"black hole whose rim only reaches the edge",
+       [](LevelDef& d) {
+         d.blackHoles = {content::BlackHoleDef{{{0, 0}, {0, 1}}, 0.8f}};
+       },
+       "blackHoles[0].whereToSpawn[1] at (0, 1) misses the letter's corridors by 0.1"},
+      {"UFO dropping across the corridor", [](LevelDef& d) { d.ufos = {content::UfoDef{}}; }, ""},
+      {"UFO dropping mostly beside the letter",
+       [](LevelDef& d) {
+         content::UfoDef u;
+         u.xLimitCord = {1.5f, 2.8f};
+         d.ufos = {u};
+       },
+       "ufos[0].xLimitCord drops only"},
+      {"UFO dropping only beside it",
+       [](LevelDef& d) {
+         content::UfoDef u;
+         u.xLimitCord = {2.2f, 2.8f};
+         d.ufos = {u};
+       },
+       "ufos[0].xLimitCord the drop range x 2.2 to 2.8 misses the letter's corridors by 0.2"},
+  };
+  const LevelDef base = *content::findLevel(5);  // comets only
+  for (const ReachCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LevelDef d = base;
+    c.place(d);
+    const std::string errors =
+        joined(content::reachErrors({d}, [&](const LevelDef&) { return band; }));
+    if (std::string(c.expected).empty()) {
+      EXPECT_EQ(errors, "");
+    } else {
+      EXPECT_NE(errors.find("level 5 (B): " + std::string(c.expected)), std::string::npos)
+          << errors;
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     }
   }
 }

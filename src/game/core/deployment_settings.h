@@ -19,6 +19,13 @@ struct DeploymentSettings {
   std::string adBannerId = "nimbra-house-banner";
   std::string adFullId = "nimbra-house-interstitial";
   std::string adRewardId = "nimbra-house-rewarded";
+  // The desktop's house advertisements: seconds a load takes, how many loads in a hundred are
+  // filled, and how long each kind of card counts down before it can be closed (a rewarded one
+  // pays only when its countdown ran out).
+  double houseAdLoadSeconds = 0.5;
+  int houseAdFillPercent = 100;
+  double houseAdInterstitialSeconds = 5;
+  double houseAdRewardedSeconds = 10;
   std::string googleClientId;
   // Certificate authorities (a PEM file) to trust for the server instead of the system's, for a
   // private or test server; a relative path is taken from the settings file's folder. Empty: the

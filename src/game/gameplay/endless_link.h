@@ -27,6 +27,8 @@ class EndlessLink {
   }
   // A teleport is over and its portals are hidden: the next pair of letters may get them.
   virtual void checkForNextPortal() {}
+  // An interstitial shown at the end of a run has closed.
+  virtual void endAdListener() {}
 
   static inline GameField<&GameState::endlessLink> current{GAME_STATE};
 };

@@ -9,6 +9,7 @@
 #include "engine/reachability.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/ads/ads_platform.h"
 #include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
@@ -55,7 +56,7 @@ void MainMenuScript::awake() {
     UnitClass::logMessage("updateDB(" + std::to_string(whatToDoAfter) +
                           "): no server mirroring in this build");
   };
-  if (initializeAds) initializeAds();
+  AdsPlatform::initialize();
 }
 
 void MainMenuScript::onDestroy() {

@@ -1,0 +1,321 @@
+// The game's endpoints against a real server on 127.0.0.1, once per storage engine.
+#include <gtest/gtest.h>
+
+#include "picture_check.h"
+#include "pictures.h"
+#include "server_fixture.h"
+
+namespace nimbra::server::test {
+namespace {
+
+class ProtocolTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string url;
+    if (GetParam() == "postgres") {
+      url = postgresClusterUrl();
+      if (url.empty()) {
+        if (!postgresInstalled()) {
+          GTEST_SKIP() << "PostgreSQL is not installed (Debian package postgresql): the "
+                          "PostgreSQL engine is NOT tested";
+        }
+        FAIL() << "PostgreSQL is installed but the test cluster did not start "
+                  "(scripts/pg_cluster.sh start)";
+      }
+      url = freshPostgresSchema(url);
+    }
+    server = std::make_unique<ServerUnderTest>(GetParam(), url);
+  }
+
+  // Registers a user and gives back the server's record.
+  nlohmann::ordered_json registerUser(const std::string& mail, const std::string& nickname) {
+    const Answer a = server->post("registerUser.php", registerFields(mail, nickname));
+    EXPECT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(a.json["success"].dump(), "1") << a.body;
+    return a.json["user"];
+  }
+
+  std::unique_ptr<ServerUnderTest> server;
+};
+
+TEST_P(ProtocolTest, RegisterGivesASignedInRecordOncePerMail) {
+  const auto user = registerUser("Ann@Example.org", "Ann Lee!");
+  EXPECT_GT(user["id"].get<int>(), 0);
+  EXPECT_EQ(user["isLoggedIn"], 1);
+  EXPECT_EQ(user["nickname"], "AnnLee");  // made to fit the game's nickname pattern
+  EXPECT_EQ(user["unlockedLvl"], 4);
+  EXPECT_EQ(user["rockets"], "1_0");
+  // The record carries every member of the game's record, in the game's order.
+  std::vector<std::string> names;
+  for (const auto& item : user.items()) names.push_back(item.key());
+  EXPECT_EQ(names, (std::vector<std::string>{"id",
+                                             "astroNum",
+                                             "highScore",
+                                             "unlockedLvl",
+                                             "chosenRocket",
+                                             "wheelStatus",
+                                             "loginMethod",
+                                             "askToLogin",
+                                             "millisCreated",
+                                             "millisActive",
+                                             "spinnedWheelSeconds",
+                                             "mail",
+                                             "nickname",
+                                             "profileImg",
+                                             "customImg",
+                                             "isLoggedIn",
+                                             "isPremium",
+                                             "rockets",
+                                             "diedOnWhatLvl",
+                                             "numOfDeathOnLvl"}));
+
+  // The same mail in other letters is the same player; a second player with the same display
+  // name gets a free variant of it.
+  EXPECT_EQ(registerUser("ann@example.ORG", "x")["id"], user["id"]);
+  const auto other = registerUser("bob@example.org", "ann lee");
+  EXPECT_NE(other["id"], user["id"]);
+  EXPECT_EQ(other["nickname"], "annlee2");
+}
+
+TEST_P(ProtocolTest, SignInKeepsTheBetterProgress) {
+  // A new device signs in with progress of its own: the server's record is created from it.
+  Progress local{0, "cat@example.org", 30, 500, 9, "1_0_1", 2, 1};
+  Answer a = server->post("loginUserSet.php", progressFields(local));
+  ASSERT_EQ(a.json["success"].dump(), "1") << a.body;
+  const auto created = a.json["user"];
+  EXPECT_EQ(created["astroNum"], 30);
+  EXPECT_EQ(created["unlockedLvl"], 9);
+  EXPECT_EQ(created["isLoggedIn"], 1);
+  const int id = created["id"];
+
+  // A second device with less progress but another rocket: nothing is lost either way.
+  Progress second{0, "CAT@example.org", 10, 700, 5, "1_1", 1, 1};
+  a = server->post("loginUserSet.php", progressFields(second));
+  ASSERT_EQ(a.json["success"].dump(), "1") << a.body;
+  EXPECT_EQ(a.json["user"]["id"], id);
+  EXPECT_EQ(a.json["user"]["astroNum"], 30);
+  EXPECT_EQ(a.json["user"]["highScore"], 700);
+  EXPECT_EQ(a.json["user"]["unlockedLvl"], 9);
+  EXPECT_EQ(a.json["user"]["rockets"], "1_1_1");
+
+  // An id that does not belong to the mail is refused, and the record stays as it was.
+  Progress wrong{id, "dog@example.org", 999, 999, 50, "1_1", 1, 1};
+  a = server->post("loginUserSet.php", progressFields(wrong));
+  EXPECT_EQ(a.json["success"].dump(), "0");
+  EXPECT_EQ(a.json["msg"], "User not found");
+  EXPECT_EQ(server->storage().user(id)->astroNum, 30);
+}
+
+TEST_P(ProtocolTest, SilentUpdateAndSignOutChangeOnlyTheMatchingRecord) {
+  const int id = registerUser("eve@example.org", "eve")["id"];
+  const int otherId = registerUser("max@example.org", "max")["id"];
+
+  // Silent update: the client's values are stored as sent (spending lowers astroNum); no record.
+  Progress update{id, "eve@example.org", 12, 40, 7, "1_1", 1, 0};
+  Answer a = server->post("loginUserSet.php", progressFields(update));
+  EXPECT_EQ(a.body, "{\"success\":1}");
+  update.astroNum = 2;
+  a = server->post("loginUserSet.php", progressFields(update));
+  ASSERT_EQ(a.json["success"].dump(), "1");
+  std::optional<UserRecord> stored = server->storage().user(id);
+  EXPECT_EQ(stored->astroNum, 2);
+  EXPECT_EQ(stored->highScore, 40);
+  EXPECT_EQ(stored->unlockedLvl, 7);
+  EXPECT_EQ(stored->rockets, "1_1");
+  EXPECT_EQ(stored->nickname, "eve");  // the nickname changes only through its own request
+
+  // Someone else's id with this mail, or this id with another mail: refused, nothing written.
+  for (const Progress& p : {Progress{otherId, "eve@example.org", 99, 99, 20, "1_1", 1, 0},
+                            Progress{id, "max@example.org", 99, 99, 20, "1_1", 1, -1},
+                            Progress{0, "eve@example.org", 99, 99, 20, "1_1", 1, 0}}) {
+    a = server->post("loginUserSet.php", progressFields(p));
+    EXPECT_EQ(a.json["success"].dump(), "0") << a.body;
+    EXPECT_EQ(a.json["msg"], "User not found");
+  }
+  EXPECT_EQ(server->storage().user(id)->astroNum, 2);
+  EXPECT_EQ(server->storage().user(otherId)->astroNum, 0);
+
+  // Sign-out stores the last progress.
+  update.astroNum = 5;
+  update.purpose = -1;
+  a = server->post("loginUserSet.php", progressFields(update));
+  EXPECT_EQ(a.json["success"].dump(), "1") << a.body;
+  EXPECT_FALSE(a.json.contains("user"));
+  EXPECT_EQ(server->storage().user(id)->astroNum, 5);
+}
+
+TEST_P(ProtocolTest, NicknamesFollowTheGamesPatternAndAreUniqueWithoutCase) {
+  const int id = registerUser("fay@example.org", "fay")["id"];
+  registerUser("gus@example.org", "Gus.Two");
+  const struct {
+    std::string nickname;
+    std::string reply;
+  } cases[] = {
+      {"fay_2.x", "{\"success\":1,\"msg\":\"Nickname changed\"}"},
+      {"gus.two", "{\"success\":0,\"msg\":\"Name taken\"}"},
+      {"GUS.TWO", "{\"success\":0,\"msg\":\"Name taken\"}"},
+      {"FAY_2.X", "{\"success\":1,\"msg\":\"Nickname changed\"}"},  // its own name, other case
+      {"two words", "{\"success\":0,\"msg\":\"Invalid nickname\"}"},
+      {"caf\xc3\xa9", "{\"success\":0,\"msg\":\"Invalid nickname\"}"},
+      {"", "{\"success\":0,\"msg\":\"Invalid nickname\"}"},
+      {std::string(MAX_NICKNAME_LENGTH + 1, 'a'), "{\"success\":0,\"msg\":\"Invalid nickname\"}"},
+      {"it's'); DROP TABLE users;--", "{\"success\":0,\"msg\":\"Invalid nickname\"}"},
+  };
+  for (const auto& c : cases) {
+    const Answer a =
+        server->post("updateNickname.php", {{"id", std::to_string(id)}, {"nickname", c.nickname}});
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, c.reply) << c.nickname;
+  }
+  EXPECT_EQ(server->storage().user(id)->nickname, "FAY_2.X");
+  const Answer unknown = server->post("updateNickname.php", {{"id", "9999"}, {"nickname", "zed"}});
+  EXPECT_EQ(unknown.json["msg"], "User not found");
+}
+
+TEST_P(ProtocolTest, PicturesUploadActivateRemoveAndDownload) {
+  const int id = registerUser("hal@example.org", "hal")["id"];
+  const std::string ids = std::to_string(id);
+  const std::string png = makePng(8, 6);
+
+  Answer a = server->post("uploadNewProfImg.php", {{"id", ids}, {"imageBytes", base64(png)}});
+  ASSERT_EQ(a.json["success"].dump(), "1") << a.body;
+  const std::string first = a.json["customImgName"];
+  EXPECT_TRUE(a.json.contains("msg"));
+  EXPECT_EQ(first.find('/'), std::string::npos);
+  EXPECT_EQ(server->storage().user(id)->customImg, first);
+  auto [status, type, bytes] = server->get("/images/users/kesh/" + first);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(type, "image/png");
+  EXPECT_EQ(bytes, png);
+
+  // A JPEG replaces it; the old file is gone.
+  const std::string jpeg = makeJpeg(5, 5);
+  a = server->post("uploadNewProfImg.php", {{"id", ids}, {"imageBytes", base64(jpeg)}});
+  ASSERT_EQ(a.json["success"].dump(), "1") << a.body;
+  const std::string second = a.json["customImgName"];
+  std::tie(status, type, bytes) = server->get("/images/users/kesh/" + second);
+  EXPECT_EQ(type, "image/jpeg");
+  EXPECT_EQ(bytes, jpeg);
+  EXPECT_EQ(std::get<0>(server->get("/images/users/kesh/" + first)), 404);
+
+  // Remove, then activate brings the last upload back.
+  a = server->post("removeProfImg.php", {{"id", ids}, {"imageBytes", "none"}});
+  EXPECT_EQ(a.body, "{\"success\":1,\"customImgName\":\"none\",\"msg\":\"Picture removed\"}");
+  EXPECT_EQ(server->storage().user(id)->customImg, "none");
+  a = server->post("activateProfImg.php", {{"id", ids}, {"imageBytes", "activate"}});
+  EXPECT_EQ(a.json["customImgName"], second);
+  EXPECT_EQ(server->storage().user(id)->customImg, second);
+
+  // A user who never uploaded has nothing to activate.
+  const int other = registerUser("ida@example.org", "ida")["id"];
+  a = server->post("activateProfImg.php",
+                   {{"id", std::to_string(other)}, {"imageBytes", "activate"}});
+  EXPECT_EQ(a.json["msg"], "No picture uploaded");
+}
+
+TEST_P(ProtocolTest, UploadsThatAreNotPicturesAreRefused) {
+  const std::string ids = std::to_string(registerUser("jo@example.org", "jo")["id"].get<int>());
+  const std::string png = makePng(16, 16);
+  std::string oversized = makePng(4, 4);
+  oversized.resize(MAX_PICTURE_BYTES + 10, '\0');
+  const struct {
+    const char* what;
+    std::string imageBytes;
+    int status;
+    const char* msg;
+  } cases[] = {
+      {"text", base64("hello, not a picture"), 200, "Not a picture"},
+      {"PNG cut short", base64(png.substr(0, png.size() / 2)), 200, "Not a picture"},
+      {"JPEG cut short", base64(makeJpeg(32, 32).substr(0, 200)), 200, "Not a picture"},
+      {"PNG header only", base64(png.substr(0, 8)), 200, "Not a picture"},
+      {"wider than a picture needs", base64(makePng(MAX_PICTURE_SIDE + 1, 1)), 200,
+       "Not a picture"},
+      {"too large", base64(oversized), 200, "Picture too large"},
+      {"not Base64", "@@@@", 400, nullptr},
+  };
+  for (const auto& c : cases) {
+    const Answer a =
+        server->post("uploadNewProfImg.php", {{"id", ids}, {"imageBytes", c.imageBytes}});
+    EXPECT_EQ(a.status, c.status) << c.what;
+    EXPECT_EQ(a.json["success"].dump(), "0") << c.what;
+    if (c.msg) {
+      EXPECT_EQ(a.json["msg"], c.msg) << c.what;
+    }
+  }
+  EXPECT_EQ(server->storage().user(std::stoi(ids))->customImg, "");
+  const Answer unknown =
+      server->post("uploadNewProfImg.php", {{"id", "4242"}, {"imageBytes", base64(png)}});
+  EXPECT_EQ(unknown.json["msg"], "User not found");
+  // Names are the server's own: anything else is not found, paths included.
+  for (const char* path : {"/images/users/kesh/../../etc/passwd", "/images/users/kesh/x.png",
+                           "/images/users/kesh/1_0000000000000000.png"}) {
+    EXPECT_EQ(std::get<0>(server->get(path)), 404) << path;
+  }
+}
+
+TEST_P(ProtocolTest, LeaderboardListsTheBestFirstWithoutMails) {
+  const struct {
+    const char* mail;
+    int score;
+  } players[] = {{"a@x.org", 50}, {"b@x.org", 900}, {"c@x.org", 50}, {"d@x.org", 120}};
+  std::vector<int> ids;
+  for (const auto& p : players) {
+    const int id = registerUser(p.mail, std::string(p.mail).substr(0, 1))["id"];
+    ids.push_back(id);
+    Progress update{id, p.mail, 0, p.score, 4, "1_0", 0, 0};
+    ASSERT_EQ(server->post("loginUserSet.php", progressFields(update)).json["success"].dump(), "1");
+  }
+  const Answer a = server->post("getBestUsers.php", {{"idMain", std::to_string(ids[0])}});
+  ASSERT_EQ(a.status, 200);
+  const auto& users = a.json["users"];
+  ASSERT_EQ(users.size(), 4u);
+  std::vector<int> order;
+  for (const auto& u : users) {
+    order.push_back(u["id"]);
+    EXPECT_FALSE(u.contains("mail"));
+  }
+  EXPECT_EQ(order, (std::vector<int>{ids[1], ids[3], ids[0], ids[2]}));
+  EXPECT_EQ(users[0]["highScore"], 900);
+  EXPECT_EQ(users[0]["nickname"], "b");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ProtocolTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
+}  // namespace nimbra::server::test
+
+namespace nimbra::server::test {
+namespace {
+
+// Several stateless servers share one PostgreSQL: what one writes, the others serve.
+TEST(SharedPostgres, ServersStartingTogetherShareRecordsNamesAndPictures) {
+  std::string url = postgresClusterUrl();
+  if (url.empty()) {
+    if (!postgresInstalled()) GTEST_SKIP() << "PostgreSQL is not installed: NOT tested";
+    FAIL() << "PostgreSQL is installed but the test cluster did not start";
+  }
+  url = freshPostgresSchema(url);
+  // Both create the schema at the same moment; the migration lock lets one do it.
+  std::unique_ptr<ServerUnderTest> a, b;
+  std::thread second([&] { b = std::make_unique<ServerUnderTest>("postgres", url); });
+  a = std::make_unique<ServerUnderTest>("postgres", url);
+  second.join();
+
+  const Answer made = a->post("registerUser.php", registerFields("lee@example.org", "lee"));
+  const int id = made.json["user"]["id"];
+  EXPECT_EQ(b->post("registerUser.php", registerFields("LEE@example.org", "x")).json["user"]["id"],
+            id);
+  b->post("registerUser.php", registerFields("mo@example.org", "mo"));
+  EXPECT_EQ(a->post("updateNickname.php", {{"id", std::to_string(id)}, {"nickname", "MO"}}).body,
+            "{\"success\":0,\"msg\":\"Name taken\"}");
+
+  const std::string png = makePng(4, 4);
+  const Answer uploaded =
+      a->post("uploadNewProfImg.php", {{"id", std::to_string(id)}, {"imageBytes", base64(png)}});
+  const std::string name = uploaded.json["customImgName"];
+  EXPECT_EQ(std::get<2>(b->get("/images/users/kesh/" + name)), png);
+}
+
+}  // namespace
+}  // namespace nimbra::server::test
