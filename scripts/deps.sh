@@ -13,7 +13,8 @@ PACKAGES=(
   # scripts/screenshots.sh seeds a store for the pictures of the map.
   sqlite3
   # nimbra-server: HTTP(S), PostgreSQL client, picture checks; the PostgreSQL server programs
-  # and openssl for its tests (a throwaway cluster, a certificate made on the spot).
+  # and openssl for its tests (a throwaway cluster, a certificate made on the spot). The game's
+  # HTTP tests use cpp-httplib and openssl the same way for their canned-reply servers.
   libcpp-httplib-dev libssl-dev libpq-dev libpng-dev libjpeg-dev postgresql openssl
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri

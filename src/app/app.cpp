@@ -22,6 +22,7 @@
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
+#include "engine/http.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -167,6 +168,7 @@ App::App(Options options) : options_(std::move(options)) {
   world_ = std::make_unique<eng::World>();
   // The game's class-wide state is this world's: made here, dropped with the world.
   GameState::current();
+  eng::Http::of(*world_).setOptions(httpOptions(settings));
   // On the desktop and headless the ads SDK is the game's own house advertisements.
   ads_ = makeHouseAds(*world_, settings);
   world_->attachment<GameState>().adsSdk = ads_.get();

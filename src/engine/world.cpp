@@ -73,6 +73,7 @@ void World::step(double realSeconds) {
   collectDead();
 
   runUpdates();
+  for (auto& h : hooks_[FrameStage::BeforeRoutines]) h();
   runRoutines(false);
   for (auto stage : {FrameStage::AfterRoutines, FrameStage::Animate, FrameStage::Draw})
     for (auto& h : hooks_[stage]) h();

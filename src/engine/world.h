@@ -30,8 +30,9 @@ struct TimeState {
   std::uint64_t frameCount = 0;
 };
 
-// Stages after the frame steps where other modules (animation, particles, drawing) plug in.
-enum class FrameStage { AfterRoutines, Animate, Draw };
+// Stages where other modules plug in: network completions just before the routines (so a routine
+// waiting on a reply goes on in the same frame), then animation, particles and drawing after them.
+enum class FrameStage { BeforeRoutines, AfterRoutines, Animate, Draw };
 
 class World {
  public:

@@ -21,6 +21,9 @@ std::string allDefaults(const DeploymentSettings& s) {
   if (s.adRewardId != d.adRewardId) diff += "adRewardId ";
   if (s.googleClientId != d.googleClientId) diff += "googleClientId ";
   if (s.platform != d.platform) diff += "platform ";
+  if (s.caFile != d.caFile) diff += "caFile ";
+  if (s.connectTimeoutSeconds != d.connectTimeoutSeconds) diff += "connectTimeoutSeconds ";
+  if (s.timeoutSeconds != d.timeoutSeconds) diff += "timeoutSeconds ";
   return diff;
 }
 
@@ -39,6 +42,9 @@ platform = "desktop"
 [server]
 url = "https://game.example/android/kesh/"
 images_url = "https://game.example/images/users/kesh/"
+ca_file = "/etc/nimbra/ca.pem"
+connect_timeout_seconds = 3
+timeout_seconds = 600
 [ads]
 app_id = "app"
 banner_id = "banner"
@@ -60,6 +66,9 @@ something_else = 5
   EXPECT_EQ(s.adRewardId, "reward");
   EXPECT_EQ(s.googleClientId, "123.apps.example");
   EXPECT_EQ(s.platform, "desktop");
+  EXPECT_EQ(s.caFile, "/etc/nimbra/ca.pem");
+  EXPECT_EQ(s.connectTimeoutSeconds, 3);
+  EXPECT_EQ(s.timeoutSeconds, 600);
 }
 
 TEST(DeploymentSettings, MissingKeysKeepTheirDefaults) {
@@ -85,6 +94,11 @@ TEST(DeploymentSettings, BadValuesAreNamedWithFileAndLineAndKeepTheDefault) {
       {"[server]\nurl = \"https://a b/\"\n", "holds a space"},
       {"platform = \"ios\"\n", "my.toml:1: \"platform\" must be \"android\" or \"desktop\""},
       {"[google]\nclient_id = [\"a\"]\n", "my.toml:2: \"google.client_id\" must be a text"},
+      {"[server]\ntimeout_seconds = 0\n",
+       "my.toml:2: \"server.timeout_seconds\" must be a whole number of seconds from 1 to 600"},
+      {"[server]\nconnect_timeout_seconds = 601\n", "\"server.connect_timeout_seconds\" must be"},
+      {"[server]\ntimeout_seconds = 2.5\n", "\"server.timeout_seconds\" must be a whole"},
+      {"[server]\nca_file = 1\n", "\"server.ca_file\" must be a text"},
   };
   for (const Case& c : cases) {
     LogCapture log;
@@ -137,6 +151,11 @@ TEST(DeploymentSettings, FilesOnDisk) {
   }
   std::ofstream(dir / "ok.toml") << "[google]\nclient_id = \"abc\"\n";
   EXPECT_EQ(loadDeploymentSettings(dir / "ok.toml").settings.googleClientId, "abc");
+
+  // A CA file next to the settings file is found from wherever the game was started.
+  std::ofstream(dir / "ca.toml") << "[server]\nca_file = \"certs/ca.pem\"\n";
+  EXPECT_EQ(loadDeploymentSettings(dir / "ca.toml").settings.caFile,
+            (dir / "certs" / "ca.pem").string());
 
   std::ofstream(dir / "bad.toml") << "a = 1\nb = = 2\n";
   const auto bad = loadDeploymentSettings(dir / "bad.toml");

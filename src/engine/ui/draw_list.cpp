@@ -198,8 +198,13 @@ void slicedMesh(const UiDrawItem& item, std::vector<UiVertex>& vertices,
   };
   const SliceBorder& px = item.sliceSize;
   const SliceBorder& uv = item.sliceUv;
-  auto [xs, us] = stops(px.left, px.right, width, uv.left, uv.right);
-  auto [ys, vs] = stops(px.bottom, px.top, height, uv.bottom, uv.top);
+  // Plain names, not structured bindings: clang before 16 cannot capture those in a lambda.
+  const auto across = stops(px.left, px.right, width, uv.left, uv.right);
+  const auto up = stops(px.bottom, px.top, height, uv.bottom, uv.top);
+  const auto& xs = across.first;
+  const auto& us = across.second;
+  const auto& ys = up.first;
+  const auto& vs = up.second;
   auto at = [&](int i, int j) {
     return UiVertex{bl + (br - bl) * xs[i] + (tl - bl) * ys[j], {us[i], vs[j]}};
   };

@@ -24,6 +24,17 @@ const StringKey STRING_KEYS[] = {
     {"ads.rewarded_id", &DeploymentSettings::adRewardId, false},
     {"google.client_id", &DeploymentSettings::googleClientId, false},
     {"platform", &DeploymentSettings::platform, false},
+    {"server.ca_file", &DeploymentSettings::caFile, false},
+};
+
+struct SecondsKey {
+  const char* path;
+  int DeploymentSettings::*field;
+};
+
+const SecondsKey SECONDS_KEYS[] = {
+    {"server.connect_timeout_seconds", &DeploymentSettings::connectTimeoutSeconds},
+    {"server.timeout_seconds", &DeploymentSettings::timeoutSeconds},
 };
 
 // Numbers, each with the range a value must lie in.
@@ -137,6 +148,18 @@ DeploymentSettingsLoad parseDeploymentSettings(std::string_view text, std::strin
     }
     load.settings.*key.field = s;
   }
+  for (const SecondsKey& key : SECONDS_KEYS) {
+    const toml::node_view<toml::node> node = table.at_path(key.path);
+    if (!node) continue;
+    const auto* value = node.as_integer();
+    if (!value || value->get() < 1 || value->get() > 600) {
+      problem(load, where(sourceName, node.node()->source()) + ": \"" + key.path +
+                        "\" must be a whole number of seconds from 1 to 600; keeping " +
+                        std::to_string(load.settings.*key.field));
+      continue;
+    }
+    load.settings.*key.field = static_cast<int>(value->get());
+  }
 
   for (const NumberKey& key : NUMBER_KEYS) {
     const toml::node_view<toml::node> node = table.at_path(key.path);
@@ -179,5 +202,17 @@ DeploymentSettingsLoad loadDeploymentSettings(const std::filesystem::path& file)
     problem(load, file.string() + ": could not be read; using the default settings");
     return load;
   }
-  return parseDeploymentSettings(text.str(), file.string());
+  DeploymentSettingsLoad load = parseDeploymentSettings(text.str(), file.string());
+  std::string& ca = load.settings.caFile;
+  if (!ca.empty() && std::filesystem::path(ca).is_relative())
+    ca = (file.parent_path() / ca).lexically_normal().string();
+  return load;
+}
+
+eng::HttpOptions httpOptions(const DeploymentSettings& settings) {
+  eng::HttpOptions options;
+  options.caFile = settings.caFile;
+  options.connectTimeoutMs = settings.connectTimeoutSeconds * 1000L;
+  options.totalTimeoutMs = settings.timeoutSeconds * 1000L;
+  return options;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/http.h"
+
 struct DeploymentSettings {
   // The local reference server.
   std::string urlServer = "https://127.0.0.1:8443/android/kesh/";
@@ -25,6 +27,13 @@ struct DeploymentSettings {
   double houseAdInterstitialSeconds = 5;
   double houseAdRewardedSeconds = 10;
   std::string googleClientId;
+  // Certificate authorities (a PEM file) to trust for the server instead of the system's, for a
+  // private or test server; a relative path is taken from the settings file's folder. Empty: the
+  // system's. Certificates are verified either way.
+  std::string caFile;
+  // How long a request may take to reach the server, and in all (seconds, 1 to 600).
+  int connectTimeoutSeconds = 10;
+  int timeoutSeconds = 30;
   // "android" runs the phone paths (the desktop player stands in for the phone); "desktop" the
   // others.
   std::string platform = "android";
@@ -43,3 +52,6 @@ DeploymentSettingsLoad parseDeploymentSettings(std::string_view text, std::strin
 
 // Reads the file; a missing file is no problem (defaults, with an info line).
 DeploymentSettingsLoad loadDeploymentSettings(const std::filesystem::path& file);
+
+// What the engine's HTTP takes from the settings: the CA file and the two time-outs.
+eng::HttpOptions httpOptions(const DeploymentSettings& settings);
