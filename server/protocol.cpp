@@ -179,22 +179,28 @@ ProgressUpdate progressOf(const Form& form) {
   return u;
 }
 
-std::string randomHex(size_t bytes) {
-  std::vector<unsigned char> raw(bytes);
-  if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) {
-    throw StorageError("no random bytes for a picture name");
-  }
-  static constexpr char DIGITS[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char b : raw) {
-    hex += DIGITS[b >> 4];
-    hex += DIGITS[b & 15];
-  }
-  return hex;
+// A picture's name is fifteen decimal digits. The game appends the reply's "customImgName" to the
+// pictures' address as its JSON text, so the name travels as a JSON number: a string would keep its
+// quotes. Fifteen digits stay exact in every JSON reader and are longer than the ten characters the
+// game takes for "no picture".
+std::string newPictureName() {
+  unsigned char raw[8];
+  if (RAND_bytes(raw, sizeof raw) != 1) throw StorageError("no random bytes for a picture name");
+  std::uint64_t r = 0;
+  for (const unsigned char b : raw) r = r << 8 | b;
+  constexpr std::uint64_t LOW = 100000000000000ULL;  // 10^14
+  return std::to_string(LOW + r % (9 * LOW));
+}
+
+bool isPictureName(const std::string& name) {
+  static const std::regex NAME("^[1-9][0-9]{14}$");
+  return std::regex_match(name, NAME);
 }
 
 Reply pictureReply(const std::string& name, const std::string& msg) {
-  return json(ordered_json{{"success", 1}, {"customImgName", name}, {"msg", msg}}, "ok");
+  ordered_json value = name;
+  if (isPictureName(name)) value = std::stoull(name);
+  return json(ordered_json{{"success", 1}, {"customImgName", value}, {"msg", msg}}, "ok");
 }
 
 }  // namespace
@@ -291,7 +297,7 @@ Reply Protocol::uploadPicture(const Form& form) {
   std::string why;
   const std::optional<CheckedPicture> checked = checkPicture(*bytes, &why);
   if (!checked) return refused("Not a picture");
-  const std::string name = std::to_string(id) + "_" + randomHex(8) + "." + checked->extension;
+  const std::string name = newPictureName();
   if (!storage_.storePicture(id, name, StoredPicture{checked->contentType, *bytes})) {
     return refused("User not found");
   }
@@ -322,9 +328,8 @@ Reply Protocol::bestUsers(const Form& form) {
 }
 
 Reply Protocol::picture(const std::string& name) {
-  static const std::regex NAME("^[0-9]+_[0-9a-f]{16}\\.(png|jpg)$");
   Reply reply;
-  if (std::regex_match(name, NAME)) {
+  if (isPictureName(name)) {
     if (std::optional<StoredPicture> stored = storage_.picture(name)) {
       reply.contentType = stored->contentType;
       reply.body = std::move(stored->bytes);

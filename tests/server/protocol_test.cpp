@@ -179,9 +179,11 @@ TEST_P(ProtocolTest, PicturesUploadActivateRemoveAndDownload) {
 
   Answer a = server->post("uploadNewProfImg.php", {{"id", ids}, {"imageBytes", base64(png)}});
   ASSERT_EQ(a.json["success"].dump(), "1") << a.body;
-  const std::string first = a.json["customImgName"];
+  // The game appends the member's JSON text to the pictures' address: the name is a bare number.
+  const std::string first = a.json["customImgName"].dump();
+  EXPECT_TRUE(a.json["customImgName"].is_number_unsigned()) << a.body;
+  EXPECT_EQ(first.size(), 15u);
   EXPECT_TRUE(a.json.contains("msg"));
-  EXPECT_EQ(first.find('/'), std::string::npos);
   EXPECT_EQ(server->storage().user(id)->customImg, first);
   auto [status, type, bytes] = server->get("/images/users/kesh/" + first);
   EXPECT_EQ(status, 200);
@@ -192,7 +194,8 @@ TEST_P(ProtocolTest, PicturesUploadActivateRemoveAndDownload) {
   const std::string jpeg = makeJpeg(5, 5);
   a = server->post("uploadNewProfImg.php", {{"id", ids}, {"imageBytes", base64(jpeg)}});
   ASSERT_EQ(a.json["success"].dump(), "1") << a.body;
-  const std::string second = a.json["customImgName"];
+  const std::string second = a.json["customImgName"].dump();
+  EXPECT_NE(second, first);
   std::tie(status, type, bytes) = server->get("/images/users/kesh/" + second);
   EXPECT_EQ(type, "image/jpeg");
   EXPECT_EQ(bytes, jpeg);
@@ -203,7 +206,7 @@ TEST_P(ProtocolTest, PicturesUploadActivateRemoveAndDownload) {
   EXPECT_EQ(a.body, "{\"success\":1,\"customImgName\":\"none\",\"msg\":\"Picture removed\"}");
   EXPECT_EQ(server->storage().user(id)->customImg, "none");
   a = server->post("activateProfImg.php", {{"id", ids}, {"imageBytes", "activate"}});
-  EXPECT_EQ(a.json["customImgName"], second);
+  EXPECT_EQ(a.json["customImgName"].dump(), second);
   EXPECT_EQ(server->storage().user(id)->customImg, second);
 
   // A user who never uploaded has nothing to activate.
@@ -247,8 +250,9 @@ TEST_P(ProtocolTest, UploadsThatAreNotPicturesAreRefused) {
       server->post("uploadNewProfImg.php", {{"id", "4242"}, {"imageBytes", base64(png)}});
   EXPECT_EQ(unknown.json["msg"], "User not found");
   // Names are the server's own: anything else is not found, paths included.
-  for (const char* path : {"/images/users/kesh/../../etc/passwd", "/images/users/kesh/x.png",
-                           "/images/users/kesh/1_0000000000000000.png"}) {
+  for (const char* path :
+       {"/images/users/kesh/../../etc/passwd", "/images/users/kesh/x.png",
+        "/images/users/kesh/1_0000000000000000.png", "/images/users/kesh/100000000000000"}) {
     EXPECT_EQ(std::get<0>(server->get(path)), 404) << path;
   }
 }
@@ -313,7 +317,7 @@ TEST(SharedPostgres, ServersStartingTogetherShareRecordsNamesAndPictures) {
   const std::string png = makePng(4, 4);
   const Answer uploaded =
       a->post("uploadNewProfImg.php", {{"id", std::to_string(id)}, {"imageBytes", base64(png)}});
-  const std::string name = uploaded.json["customImgName"];
+  const std::string name = uploaded.json["customImgName"].dump();
   EXPECT_EQ(std::get<2>(b->get("/images/users/kesh/" + name)), png);
 }
 
