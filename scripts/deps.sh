@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core librsvg2-bin
   # scripts/screenshots.sh seeds a store for the pictures of the map.
   sqlite3
+  # The locale sources a test builds a Turkish locale from (typing must not follow the locale).
+  locales
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri
 )
