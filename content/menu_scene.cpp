@@ -268,17 +268,22 @@ void buildCustomInfPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript&
   // The panel fills the canvas and the card hangs from its top edge: raising that edge (the menu
   // does, while a word is typed) lifts the card, fields and all, above the phone's keyboard.
   eng::Object& panel = stretched(scene, menu::CUSTOM_INF_PANEL, &canvas);
-  eng::Object& card = rect(scene, "CustomInfCard", &panel, {0, -360}, {940, 1200});
+  // At rest the card's top is 400 under the screen's top edge: raised, it just reaches it.
+  eng::Object& card = rect(scene, "CustomInfCard", &panel, {0, -400}, {940, 1160});
   auto* cardRect = card.getComponent<RectTransform>();
   cardRect->setAnchors({0.5f, 1}, {0.5f, 1});
   cardRect->pivot = {0.5f, 1};
   picture(card, "panel");
-  label(scene, "CustomInfTitle", &card, "Your words", 90, {0, 480}, {800, 130}, INK);
+  label(scene, "CustomInfTitle", &card, "Your words", 90, {0, 470}, {640, 130}, INK);
   for (int i = 0; i < 3; ++i) {
-    const float y = 250 - 260.0f * i;
+    const float y = 240 - 270.0f * i;
     eng::Object& f =
         rect(scene, "CustomWordField" + std::to_string(i), &card, {-70, y}, {620, 130});
-    picture(f, "", {0.95f, 0.95f, 1, 1});
+    // An ink frame round a white face: where to type stands out on the pale card.
+    picture(f, "", INK);
+    eng::Object& face = stretched(scene, "CustomWordFace" + std::to_string(i), &f);
+    face.getComponent<RectTransform>()->stretch(5, 5, 5, 5);
+    picture(face, "").raycastTarget = false;
     eng::Object& t = stretched(scene, "CustomWordText" + std::to_string(i), &f);
     t.getComponent<RectTransform>()->stretch(24, 0, 24, 0);
     auto& text = t.addComponent<Text>();
@@ -311,11 +316,14 @@ void buildCustomInfPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript&
                  if (menu) menu->openInfLvlWithCustomString(i);
                });
   }
-  iconButton(scene, "CustomInfBackBtn", &card, {400, 530}, 110, "icon_menu", [menu] {
+  // Other keys are refused with the error click: say what is taken.
+  label(scene, "CustomInfHelp", &card, "Letters A to Z, up to 32 in a word", 44, {0, -480},
+        {820, 70}, INK);
+  iconButton(scene, "CustomInfBackBtn", &card, {385, 490}, 110, "icon_menu", [menu] {
     if (menu) menu->onBackCustomInf();
   });
   decorations(scene, "CustomInfDeco", &card,
-              {{-430, 570}, {-430, -570}, {430, -570}, {-470, 0}, {470, 0}, {0, -570}}, 60,
+              {{-430, 550}, {-430, -550}, {430, -550}, {-470, 0}, {470, 0}, {0, -550}}, 60,
               m.customInfRbs);
 }
 

@@ -252,7 +252,8 @@ TEST_F(Readable, TextsOnButtonsPanelsAndTheSkyStandOut) {
   PrefsX::SetStringArray(PrefsX::infCustomWordsKey, std::vector<std::string>{"CAT", "", ""});
   MainMenuScript::instance->openCustomInf();
   seconds(1.5);
-  for (const char* n : {"CustomInfTitle", "CustomWordText0", "CustomHighScore0", "CustomWordHint1"})
+  for (const char* n : {"CustomInfTitle", "CustomWordText0", "CustomHighScore0", "CustomWordHint1",
+                        "CustomInfHelp"})
     expectReadable(n);
   MainMenuScript::instance->onBackCustomInf();
   seconds(1.5);
