@@ -258,7 +258,8 @@ TEST_F(CustomWords, PlayingAWordStoresItAndLoadsTheEndlessRunOnce) {
 
 TEST_F(CustomWords, AWordWhoseRunCannotOpenLeavesThePanelUsable) {
   storeUser(0);
-  start();  // no endless scene in this build
+  start();
+  world->unregisterScene(M::infIndex);  // a build without the endless run
   openPanel();
   typeInto(1, "dog");
   click("CustomPlayBtn1");
