@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "box2d_floor.h"
 #include "content/kit/level_letters.h"
 #include "content/scenes.h"
 #include "engine/log.h"
@@ -64,7 +65,8 @@ void BM_LevelReload(benchmark::State& state) {
     unload(w, level);
   }
 }
-BENCHMARK(BM_LevelReload)->Arg(4)->Arg(BUSY_LEVEL)->Unit(benchmark::kMillisecond);
+// Level 24 holds the liquid: its reload copies the settled pool.
+BENCHMARK(BM_LevelReload)->Arg(4)->Arg(24)->Arg(BUSY_LEVEL)->Unit(benchmark::kMillisecond);
 
 // Ten seconds in, the waves are up to strength and the timed beams have cycled.
 constexpr int WARM_UP_FRAMES = 600;
@@ -110,82 +112,11 @@ void BM_LevelFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 
-b2Shape* copyShape(const b2Shape& s, b2PolygonShape& poly, b2CircleShape& circle, b2EdgeShape& edge,
-                   b2ChainShape& chain) {
-  switch (s.GetType()) {
-    case b2Shape::e_polygon:
-      poly = static_cast<const b2PolygonShape&>(s);
-      return &poly;
-    case b2Shape::e_circle:
-      circle = static_cast<const b2CircleShape&>(s);
-      return &circle;
-    case b2Shape::e_edge:
-      edge = static_cast<const b2EdgeShape&>(s);
-      return &edge;
-    case b2Shape::e_chain: {
-      const auto& c = static_cast<const b2ChainShape&>(s);
-      chain.Clear();
-      chain.CreateChain(c.m_vertices, c.m_count, c.m_prevVertex, c.m_nextVertex);
-      return &chain;
-    }
-    default:
-      return nullptr;
-  }
-}
-
-// A plain Box2D world holding a copy of every body and fixture of `from`: same kinds, places,
-// velocities, sensors and layer filter (as category and mask bits, so only layers 0-15 fit; none
-// when a collider sits higher), no listeners.
-std::unique_ptr<b2World> copyWorld(eng::World& from, int* bodies, int* fixtures) {
-  auto& im = from.physics().impl();
-  auto out = std::make_unique<b2World>(im.world.GetGravity());
-  *bodies = *fixtures = 0;
-  for (b2Body* b = im.world.GetBodyList(); b; b = b->GetNext()) {
-    b2BodyDef d;
-    d.type = b->GetType();
-    d.position = b->GetPosition();
-    d.angle = b->GetAngle();
-    d.linearVelocity = b->GetLinearVelocity();
-    d.angularVelocity = b->GetAngularVelocity();
-    d.linearDamping = b->GetLinearDamping();
-    d.angularDamping = b->GetAngularDamping();
-    d.gravityScale = b->GetGravityScale();
-    d.fixedRotation = b->IsFixedRotation();
-    d.bullet = b->IsBullet();
-    d.awake = b->IsAwake();
-    d.enabled = b->IsEnabled();
-    b2Body* copy = out->CreateBody(&d);
-    ++*bodies;
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-      b2PolygonShape poly;
-      b2CircleShape circle;
-      b2EdgeShape edge;
-      b2ChainShape chain;
-      b2FixtureDef fd;
-      fd.shape = copyShape(*f->GetShape(), poly, circle, edge, chain);
-      if (!fd.shape) continue;
-      fd.density = f->GetDensity();
-      fd.friction = f->GetFriction();
-      fd.restitution = f->GetRestitution();
-      fd.isSensor = f->IsSensor();
-      if (eng::Collider2D* c = eng::PhysicsWorld::Impl::colliderOf(f)) {
-        const int layer = c->layer();
-        if (layer < 0 || layer >= 16) return nullptr;
-        fd.filter.categoryBits = static_cast<uint16_t>(1u << layer);
-        fd.filter.maskBits = static_cast<uint16_t>(im.layerMask[layer] & 0xffffu);
-      }
-      copy->CreateFixture(&fd);
-      ++*fixtures;
-    }
-  }
-  return out;
-}
-
 void BM_LevelBox2dFloor(benchmark::State& state) {
   PlayingLevel level;
   eng::World& w = level.w;
   int bodies = 0, fixtures = 0;
-  auto floor = copyWorld(w, &bodies, &fixtures);
+  auto floor = bench::copyWorld(w, &bodies, &fixtures);
   if (!floor) {
     state.SkipWithError("a collider sits on a layer Box2D's filter bits cannot hold");
     return;
@@ -194,7 +125,7 @@ void BM_LevelBox2dFloor(benchmark::State& state) {
   for (auto _ : state) {
     if (++steps == FLOOR_RESTART_STEPS) {
       state.PauseTiming();
-      floor = copyWorld(w, &bodies, &fixtures);
+      floor = bench::copyWorld(w, &bodies, &fixtures);
       steps = 0;
       state.ResumeTiming();
     }

@@ -19,6 +19,8 @@
 #include "game/gameplay/spike_ball.h"
 #include "game/gameplay/ufo_script.h"
 #include "game/levels/fade_in_out_script.h"
+#include "game/levels/game_manager.h"
+#include "platform/liquid/liquid_effect.h"
 
 namespace content {
 
@@ -26,21 +28,10 @@ namespace tpl = kit::tpl;
 
 // Scale change per frame of the letter's glow.
 constexpr float LETTER_GLOW_PULSE = 0.0005f;
+// How far round the rocket's position the liquid gives way (world units).
+constexpr float LIQUID_ROCKET_REACH = 0.22f;
 
 namespace {
-
-// A comet template gets its behaviour and its eyes theirs once; every level shares the store.
-eng::Object& cometTemplate(eng::World& world, const std::string& name) {
-  eng::Object& e = kit::templateOf(world, name);
-  if (!e.getComponent<EnemyScript>()) {
-    auto& script = e.addComponent<EnemyScript>();
-    script.circleChild = e.findChild("circleChild");
-    script.animator = e.getComponent<eng::Animator>();
-  }
-  for (const auto& child : e.children())
-    if (child->name == "eye" && !child->getComponent<EyeScript>()) child->addComponent<EyeScript>();
-  return e;
-}
 
 // The UFO's laser template carries its behaviour once, as the comets do.
 eng::Object& ufoLaserTemplate(eng::World& world) {
@@ -107,7 +98,33 @@ void attachHazards(const LevelSceneParts& parts, const LevelDef& def) {
   }
 }
 
+// The liquid: the rocket parts it as it flies through (a little wider than its hull), and so does
+// every comet or spike by its own size; level mode's reset reaches this level's pool. The level
+// built last is the one being played (a reload builds it again while the old copy goes), and a
+// pool that no longer exists has nothing to restore.
+void attachLiquid(const LevelSceneParts& parts) {
+  auto* effect = parts.liquid ? parts.liquid->getComponent<liquid::LiquidEffect>() : nullptr;
+  if (!effect) return;
+  effect->pushers = {{"Player", LIQUID_ROCKET_REACH}, {"EnemyObj", 0}};
+  GameManager::resetLiquid = [pool = eng::Ref<liquid::LiquidEffect>(effect)] {
+    if (pool) pool->restoreAll();
+  };
+}
+
 }  // namespace
+
+// A comet template gets its behaviour and its eyes theirs once; every level shares the store.
+eng::Object& cometTemplate(eng::World& world, const std::string& name) {
+  eng::Object& e = kit::templateOf(world, name);
+  if (!e.getComponent<EnemyScript>()) {
+    auto& script = e.addComponent<EnemyScript>();
+    script.circleChild = e.findChild("circleChild");
+    script.animator = e.getComponent<eng::Animator>();
+  }
+  for (const auto& child : e.children())
+    if (child->name == "eye" && !child->getComponent<EyeScript>()) child->addComponent<EyeScript>();
+  return e;
+}
 
 void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, const LevelDef& def) {
   eng::World& world = scene.world();
@@ -169,6 +186,7 @@ void attachLevelBehaviours(eng::Scene& scene, const LevelSceneParts& parts, cons
       r.g2 = parts.beamEnds[2 * i + 1];
     }
   }
+  attachLiquid(parts);
   attachUfos(world, parts, def);
   attachHazards(parts, def);
   if (parts.glow) {

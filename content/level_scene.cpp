@@ -8,12 +8,14 @@
 
 #include "content/kit/art_catalogue.h"
 #include "content/kit/level_letters.h"
+#include "content/kit/level_liquid.h"
 #include "content/kit/pieces.h"
 #include "content/kit/play_layout.h"
 #include "content/kit/templates.h"
 #include "engine/physics.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/world.h"
+#include "platform/liquid/liquid_effect.h"
 
 namespace content {
 namespace {
@@ -79,6 +81,17 @@ struct Builder {
     parts.letter = &l;
     parts.letterVector = &v;
     parts.glow = &glow;
+  }
+
+  // A pool of liquid in the bottom of the letter's strokes, held by the letter's walls. It has
+  // no collider: the rocket flies through it and parts it.
+  void liquid() {
+    const auto pool = kit::levelLiquid(def.level);
+    if (!pool) return;
+    Object& o = scene.createObject("Liquid");
+    o.addComponent<liquid::LiquidEffect>().setUp(*pool);
+    o.addComponent<liquid::LiquidRenderer>().sortingOrder = kit::order::LIQUID;
+    parts.liquid = &o;
   }
 
   void magics() {
@@ -286,6 +299,7 @@ struct Builder {
     kit::ensureTemplates(scene.world());
     letter = kit::levelLetter(def.level);
     buildLetter();
+    liquid();
     magics();
     portals();
     timedBeams();

@@ -20,6 +20,7 @@ struct LevelSceneParts {
   eng::Object* frame = nullptr;             // "ParentObj"
   eng::Object* rainbow = nullptr;           // "rainbow_0"
   eng::Object* canvas = nullptr;            // "LevelCanvas"
+  eng::Object* liquid = nullptr;            // "Liquid", in the levels that hold the liquid effect
   std::vector<eng::Object*> magics;         // `magic_0Objects`, in reveal order
   std::vector<eng::Object*> timedBeams;     // `laserBeamClass.laserBeams`
   std::vector<eng::Object*> laserMovers;    // the moving beams ("LaserMover", under the letter)

@@ -15,6 +15,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
+#include "game/ads/ad_banner.h"
+#include "game/ads/ad_full_screen.h"
+#include "game/ads/ad_reward.h"
 #include "game/levels/bg_music.h"
 #include "game/levels/default_scene.h"
 #include "game/menu/main_menu_script.h"
@@ -472,9 +475,11 @@ void buildMainMenuScene(eng::Scene& scene) {
   buildSound(scene, m);
   buildBackgrounds(scene, m);
 
-  // Filled by the advertising controllers.
+  // The advertising controllers outlive every screen that calls them.
   eng::Object& ads = scene.createObject("AdControllers");
-  for (const char* name : {"adBanner", "adFullScreen", "adReward"}) scene.createObject(name, &ads);
+  scene.createObject("adBanner", &ads).addComponent<adBanner>();
+  scene.createObject("adFullScreen", &ads).addComponent<adFullScreen>();
+  scene.createObject("adReward", &ads).addComponent<adReward>();
 
   eng::Object& canvas = scene.createObject("MenuCanvas");
   canvas.addComponent<RectTransform>();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/endless_scene.h"
 #include "content/level_scene.h"
 #include "content/levels.h"
 
@@ -10,6 +11,7 @@ namespace content {
 void registerScenes(eng::World& world) {
   world.registerScene(FIRST_SCENE, "MainMenu", buildMainMenuScene);
   world.registerScene(MAP_SCENE, "LevelMap", buildMapScene);
+  world.registerScene(ENDLESS_SCENE, "Endless", buildEndlessSceneFor);
   world.registerScene(ENGINE_TEST_SCENE, "EngineTest", buildEngineTestScene);
   // The table is checked here, so a broken one stops the game at start-up, naming its faults.
   for (const LevelDef& def : levels()) {

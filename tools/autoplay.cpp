@@ -5,6 +5,7 @@
 //
 //   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet] [--trace]
 //            [--shot SECONDS DIR] [--hash] [--restart-at SECONDS]
+//   autoplay --endless RUNS [--seed N] [--time-limit SECONDS] [--word WORD] [--quiet]
 //
 // --trace tells on stderr what was closest to the rocket whenever it crashed.
 // --shot saves DIR/level_NNN_play.png once a level has been played that long (game time).
@@ -12,6 +13,10 @@
 // deaths and catches): the same seed must give the same hash whatever ran before in the process.
 // --restart-at presses pause and restart once the level has been played that long.
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
+// --endless plays endless runs instead (autoplay_endless.h): one JSON line per run (score,
+// letters passed, seconds, how it ended) and a summary line; --word spells a custom word;
+// --shot saves DIR/endless_run.png that far into the first run and DIR/endless_portal.png in
+// the middle of its first jump.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -56,6 +61,8 @@
 #include "game/menu/main_menu_script.h"
 
 #include <unistd.h>
+
+#include "autoplay_endless.h"
 
 namespace {
 
@@ -1049,7 +1056,8 @@ bool parseRange(const std::string& s, int& a, int& b) {
 int usage(const std::string& why) {
   std::cerr << "autoplay: " << why << "\nusage: autoplay [--levels A-B] [--time-limit SECONDS] "
             << "[--seed N] [--quiet] [--trace] [--shot SECONDS DIR] [--hash] "
-            << "[--restart-at SECONDS]\n";
+            << "[--restart-at SECONDS]\n       autoplay --endless RUNS [--seed N] "
+            << "[--time-limit SECONDS] [--word WORD] [--quiet]\n";
   return 2;
 }
 
@@ -1061,6 +1069,8 @@ int main(int argc, char** argv) {
   double& timeLimit = play.timeLimit;
   std::optional<std::uint64_t>& seed = play.seed;
   bool quiet = false, withHash = false;
+  int endlessRuns = 0;
+  std::string word;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&]() -> std::optional<std::string> {
@@ -1085,6 +1095,18 @@ int main(int argc, char** argv) {
       if (v) seed = std::strtoull(v->c_str(), &end, 10);
       if (!v || v->empty() || !std::isdigit(static_cast<unsigned char>((*v)[0])) || *end != '\0')
         return usage("--seed wants a number");
+    } else if (a == "--endless") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) endlessRuns = static_cast<int>(std::strtol(v->c_str(), &end, 10));
+      if (!v || end == v->c_str() || *end != '\0' || endlessRuns < 1 || endlessRuns > 1000)
+        return usage("--endless wants a number of runs, 1 to 1000");
+    } else if (a == "--word") {
+      auto v = value();
+      if (!v || v->empty() || v->size() > 32 ||
+          !std::all_of(v->begin(), v->end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return usage("--word wants 1 to 32 letters A to Z");
+      word = *v;
     } else if (a == "--quiet") {
       quiet = true;
     } else if (a == "--trace") {
@@ -1117,6 +1139,12 @@ int main(int argc, char** argv) {
     }
   }
   if (quiet) eng::setLogLevel(eng::LogLevel::Error);
+  if (endlessRuns > 0) {
+    std::optional<endless_bot::Pictures> pictures;
+    if (play.shot) pictures = endless_bot::Pictures{play.shot->dir, play.shot->seconds};
+    return endless_bot::playRuns(endlessRuns, seed, timeLimit, word, pictures);
+  }
+  if (!word.empty()) return usage("--word goes with --endless");
 
   std::vector<Result> results;
   std::cout << "level  won  seconds  deaths\n";

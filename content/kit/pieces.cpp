@@ -13,7 +13,6 @@
 #include "engine/world.h"
 
 namespace content::kit {
-namespace {
 
 using eng::Color;
 using eng::Object;
@@ -31,8 +30,7 @@ Object& uiNode(Scene& scene, Object* parent, std::string name, Vec2 anchor, Vec2
   return o;
 }
 
-Image& image(Object& o, std::string_view sprite, Color color = Color::white(),
-             bool touchable = false) {
+Image& image(Object& o, std::string_view sprite, Color color, bool touchable) {
   auto& i = o.addComponent<Image>();
   // The painter loads a picture by its file, so a catalogue name is turned into the path here.
   i.sprite = sprite.empty() ? std::string() : art().path(sprite).lexically_normal().string();
@@ -79,8 +77,6 @@ Object& rootCanvas(Scene& scene, std::string name, int sortingOrder, bool touche
   canvas.receivesTouches = touches;
   return c;
 }
-
-}  // namespace
 
 Object& addRocket(Scene& scene, Vec2 position, bool darkLook, std::string_view rocketPicture) {
   Object& p = scene.createObject("Player");

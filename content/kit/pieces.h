@@ -3,14 +3,36 @@
 // pause menu, white screen) and the main camera with its shake.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "content/kit/animations.h"
+#include "engine/animator.h"
 #include "engine/behaviour.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/ui/ui.h"
 
 namespace content::kit {
+
+// ----- overlay building blocks (positions on the 1080 x 1920 reference canvas) -----
+// A rectangle under `parent`, anchored (and pivoted) at `anchor` of it.
+eng::Object& uiNode(eng::Scene& scene, eng::Object* parent, std::string name, eng::Vec2 anchor,
+                    eng::Vec2 position, eng::Vec2 size);
+// An image of catalogue picture `sprite` (none: a plain colour); `touchable` takes touches.
+eng::ui::Image& image(eng::Object& o, std::string_view sprite,
+                      eng::Color color = eng::Color::white(), bool touchable = false);
+eng::ui::Text& text(eng::Object& o, std::string value, int size, eng::Color color,
+                    eng::ui::TextAnchor align);
+// An animator, on real time when `realTime` (it plays while the game is paused).
+eng::Animator& uiAnimator(eng::Object& o, const anim::Controller& controller, bool realTime);
+// A round button with a white symbol on it; the game wires its click.
+eng::Object& iconButton(eng::Scene& scene, eng::Object& parent, std::string name,
+                        std::string_view plate, std::string_view icon, eng::Vec2 anchor,
+                        eng::Vec2 position, eng::Vec2 size);
+// A root canvas drawn at `sortingOrder`; `touches` makes it take the touches under it.
+eng::Object& rootCanvas(eng::Scene& scene, std::string name, int sortingOrder, bool touches);
 
 // The rocket "Player" at `position`: its sprite (rocket 0 until the game sets the chosen one), a
 // dynamic body without gravity, the solid circle of ROCKET_RADIUS that the letters are made for

@@ -20,6 +20,7 @@ namespace order {
 inline constexpr int LETTER_GLOW = -42;  // behind the letter, seen round its edges
 inline constexpr int RAINBOW = -40;      // inside the letter only (the "LetterVector" mask)
 inline constexpr int LETTER = -39;
+inline constexpr int LIQUID = -37;  // on the letter, under everything that flies in it
 inline constexpr int PORTAL = -35;
 inline constexpr int BLACK_HOLE = -34;
 inline constexpr int MAGIC = -30;

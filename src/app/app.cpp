@@ -18,6 +18,7 @@
 #include "app/driver.h"
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
+#include "app/house_ads_setup.h"
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -149,9 +150,10 @@ App::App(Options options) : options_(std::move(options)) {
   // Deployment settings are fixed for the whole run; a broken file leaves the safe defaults
   // (its problems are already in the log). Set every time: a game never runs on the settings
   // of a game before it in the same process.
-  UnitClass::applySettings(options_.settingsFile.empty()
-                               ? DeploymentSettings{}
-                               : loadDeploymentSettings(options_.settingsFile).settings);
+  const DeploymentSettings settings = options_.settingsFile.empty()
+                                          ? DeploymentSettings{}
+                                          : loadDeploymentSettings(options_.settingsFile).settings;
+  UnitClass::applySettings(settings);
   // Before the world exists, so that whatever the scenes draw at creation is seeded too. An
   // unseeded game draws afresh even after a seeded one.
   if (options_.seed)
@@ -165,10 +167,15 @@ App::App(Options options) : options_(std::move(options)) {
   world_ = std::make_unique<eng::World>();
   // The game's class-wide state is this world's: made here, dropped with the world.
   GameState::current();
+  // On the desktop and headless the ads SDK is the game's own house advertisements.
+  ads_ = makeHouseAds(*world_, settings);
+  world_->attachment<GameState>().adsSdk = ads_.get();
   content::registerScenes(*world_);
 }
 
 App::~App() {
+  world_->attachment<GameState>().adsSdk = nullptr;
+  ads_.reset();
   world_.reset();
   if (eng::AudioMixer::currentShared() == mixer_) eng::AudioMixer::setCurrent(nullptr);
   mixer_.reset();

@@ -17,6 +17,9 @@
 namespace eng {
 class AudioMixer;
 }
+namespace ads {
+class HouseAds;
+}
 
 namespace app {
 
@@ -58,8 +61,9 @@ struct ParsedOptions {
 };
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
-// One run of the game. Members are torn down world first, then the preferences store, so the
-// game can still save while its scenes unload. The world carries the game's class-wide state
+// One run of the game. Members are torn down advertisements first (a card on screen goes with
+// them), then the world, then the preferences store, so the game can still save while its scenes
+// unload. The world carries the game's class-wide state
 // (game/core/game_state.h): a new App starts with none of the last one's.
 class App {
  public:
@@ -75,6 +79,8 @@ class App {
   const Options& options() const { return options_; }
   eng::World& world() { return *world_; }
   eng::Prefs& prefs() { return *prefs_; }
+  // The game's ads SDK: house advertisements drawn by the game itself.
+  ads::HouseAds& ads() { return *ads_; }
 
   // Asks for the first scene; it is there after the next frame. Throws StartupError when the
   // scene cannot be loaded at all.
@@ -85,6 +91,7 @@ class App {
   std::unique_ptr<eng::Prefs> prefs_;
   std::shared_ptr<eng::AudioMixer> mixer_;
   std::unique_ptr<eng::World> world_;
+  std::unique_ptr<ads::HouseAds> ads_;
 };
 
 // Plays headless: the first scene is loaded before the first command (so scripts start at

@@ -288,8 +288,10 @@ Json ScriptDriver::cmdState() {
   answer["runGame"] = nullptr;
   answer["whatIsShowing"] = nullptr;
   answer["currentLevel"] = nullptr;
+  answer["endless"] = nullptr;
   answer["errorDialog"] = nullptr;
   answer["loadingDialog"] = nullptr;
+  answer["ad"] = nullptr;
   answer["user"] = storedUser();
   if (fillState) fillState(answer);
   return answer;

@@ -41,8 +41,8 @@ class ScriptDriver {
   // The text an object shows (a text component), or nothing for objects without one.
   std::function<std::optional<std::string>(const eng::Object& object)> objectText;
   // Fills the game's fields of a `state` answer ("runGame", "whatIsShowing", "currentLevel",
-  // "errorDialog", "loadingDialog", "user"): the keys are already there, in order, so assigning
-  // them keeps the order.
+  // "errorDialog", "loadingDialog", "ad", "user"): the keys are already there, in order, so
+  // assigning them keeps the order.
   std::function<void(nlohmann::ordered_json& state)> fillState;
   // Runs one frame; by default one fixed headless frame of the world. The desktop player swaps in
   // its own frame (drawing and presenting included).

@@ -1,4 +1,5 @@
-// What the script driver learns from the game itself: the live menu's state for `state`.
+// What the script driver learns from the game itself: the live menu's state and the advertisement
+// on screen for `state`.
 #pragma once
 
 namespace app {

@@ -64,12 +64,19 @@ class ScriptedInput final : public InputBackend {
 
 class Input {
  public:
-  int touchCount() const { return static_cast<int>(frame_.touches.size()); }
-  const Touch& getTouch(int i) const { return frame_.touches.at(static_cast<std::size_t>(i)); }
-  const std::vector<Touch>& touches() const { return frame_.touches; }
-  bool backKeyDown() const { return frame_.backPressed; }
-  const std::string& typedText() const { return frame_.typedText; }
+  int touchCount() const { return static_cast<int>(seen().touches.size()); }
+  const Touch& getTouch(int i) const { return seen().touches.at(static_cast<std::size_t>(i)); }
+  const std::vector<Touch>& touches() const { return seen().touches; }
+  bool backKeyDown() const { return seen().backPressed; }
+  const std::string& typedText() const { return seen().typedText; }
   bool quitRequested() const { return frame_.quitRequested; }
+
+  // A screen of the platform's own (an advertisement) lies over the game while the input is
+  // held: everybody reads an empty frame (no touches, no back key, no typed text) and the holder
+  // reads what really came in through raw(). A quit request still goes through.
+  void setHeld(bool held) { held_ = held; }
+  bool held() const { return held_; }
+  const InputFrame& raw() const { return frame_; }
 
   void setBackend(std::shared_ptr<InputBackend> backend) { backend_ = std::move(backend); }
   InputBackend* backend() const { return backend_.get(); }
@@ -77,8 +84,12 @@ class Input {
   void poll();
 
  private:
+  const InputFrame& seen() const { return held_ ? nothing_ : frame_; }
+
   std::shared_ptr<InputBackend> backend_;
   InputFrame frame_;
+  InputFrame nothing_;
+  bool held_ = false;
 };
 
 }  // namespace eng

@@ -64,6 +64,10 @@ struct ParticleView {
   Color color;
 };
 
+// A white disc, opaque in the middle and fading smoothly to nothing at its rim: what particles
+// without a texture of their own are drawn with (soft blobs, sparks, smoke).
+const Texture* softDisc();
+
 // Plays on its own once live when playOnAwake; hiding the object stops and clears it. Randomness
 // comes from one class-wide generator ("ParticleSystem"), so eng::seedAll makes runs repeat.
 // Drawn with the sprites, by its sorting order: each particle a square of its size, turned and

@@ -8,8 +8,8 @@
 namespace eng {
 
 namespace {
-
 constexpr int DISC_SIZE = 64;
+}  // namespace
 
 // White, opaque in the middle and fading smoothly to nothing at the rim: sparks and smoke look
 // right with it before any art is given.
@@ -27,8 +27,6 @@ const Texture* softDisc() {
   }();
   return disc.get();
 }
-
-}  // namespace
 
 const Texture* ParticleSystem::drawnTexture() const {
   if (texturePath.empty()) return softDisc();

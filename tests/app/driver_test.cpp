@@ -336,8 +336,8 @@ TEST_F(DriverTest, GetTellsWhatIsDrawnAndWhatCollidesOnARealLevel) {
 
 TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
   const std::vector<std::string> keys = {
-      "ok",           "frame",       "scenes",        "timeScale", "runGame", "whatIsShowing",
-      "currentLevel", "errorDialog", "loadingDialog", "user"};
+      "ok",           "frame",   "scenes",      "timeScale",     "runGame", "whatIsShowing",
+      "currentLevel", "endless", "errorDialog", "loadingDialog", "ad",      "user"};
   Json before = one("state");
   EXPECT_EQ(keysOf(before), keys);
   EXPECT_EQ(before["frame"], 0);
@@ -347,10 +347,12 @@ TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
   world->setTimeScale(0.5);
   prefs->setString("playerPrefKey", R"({"nick":"zed","astronauts":3,"achievements":[1,2]})");
   Json after = one("state");
-  EXPECT_EQ(after.dump(),
-            R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":0.5,"runGame":null,)"
-            R"("whatIsShowing":null,"currentLevel":null,"errorDialog":null,)"
-            R"("loadingDialog":null,"user":{"nick":"zed","astronauts":3,"achievements":[1,2]}})");
+  EXPECT_EQ(
+      after.dump(),
+      R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":0.5,"runGame":null,)"
+      R"("whatIsShowing":null,"currentLevel":null,"endless":null,)"
+      R"("errorDialog":null,)"
+      R"("loadingDialog":null,"ad":null,"user":{"nick":"zed","astronauts":3,"achievements":[1,2]}})");
 
   prefs->setString("playerPrefKey", "{not json");
   EXPECT_EQ(one("state")["user"], nullptr);
@@ -366,8 +368,9 @@ TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
   world->setTimeScale(1);
   EXPECT_EQ(one("state").dump(),
             R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":1,"runGame":true,)"
-            R"("whatIsShowing":2,"currentLevel":4,"errorDialog":"No internet connection",)"
-            R"("loadingDialog":false,"user":{"nick":"live"}})");
+            R"("whatIsShowing":2,"currentLevel":4,"endless":null,)"
+            R"("errorDialog":"No internet connection",)"
+            R"("loadingDialog":false,"ad":null,"user":{"nick":"live"}})");
 }
 
 TEST_F(DriverTest, PrefsListsEveryValueByKind) {
@@ -461,8 +464,9 @@ TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
   std::vector<Json> a;
   for (auto& line : r.lines) a.push_back(Json::parse(line));
   EXPECT_EQ(a[0].dump(), R"({"ok":true,"frame":1,"scenes":[99],"timeScale":1,"runGame":null,)"
-                         R"("whatIsShowing":null,"currentLevel":null,"errorDialog":null,)"
-                         R"("loadingDialog":null,"user":null})");
+                         R"("whatIsShowing":null,"currentLevel":null,"endless":null,)"
+                         R"("errorDialog":null,)"
+                         R"("loadingDialog":null,"ad":null,"user":null})");
   EXPECT_EQ(a[1]["pos"].dump(), "[0,0,0]");
   EXPECT_EQ(a[2].dump(), R"({"ok":true})");
   EXPECT_EQ(a[3].dump(), R"({"ok":true,"frame":21})");

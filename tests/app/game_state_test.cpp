@@ -18,6 +18,9 @@
 #include "engine/input.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/ads/ad_full_screen.h"
+#include "game/ads/ad_reward.h"
+#include "game/ads/ads_platform.h"
 #include "game/core/deployment_settings.h"
 #include "game/core/game_state.h"
 #include "game/core/menu_hooks.h"
@@ -34,6 +37,7 @@
 #include "game/levels/fade_in_out_script.h"
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
+#include "platform/ads/fake_ads.h"
 
 namespace {
 
@@ -169,14 +173,14 @@ class Game {
   int level_ = 0;
 };
 
-struct FakeInterstitial final : InterstitialAds {
-  bool canShowAd() override { return true; }
-  void loadAd() override {}
-  bool tryToShowAd() override { return true; }
+struct StaleWheel final : ProfileAdLink {
+  void adIsLoaded() override {}
+  void endAdListener(bool) override {}
 };
 
 TEST(GameState, ASecondGameStartsWithNoneOfTheFirstOnesState) {
-  FakeInterstitial ads;
+  StaleWheel wheel;
+  ads::FakeAds strayAds;
   int firstEnemyDraw = 0;
   {
     Game first(7);
@@ -192,10 +196,11 @@ TEST(GameState, ASecondGameStartsWithNoneOfTheFirstOnesState) {
     Player::runGame = false;
     Player::infAllow = false;
     MainMenuScript::levelsOpenFactory = [] { return true; };
-    MainMenuScript::initializeAds = [] {};
     GameManager::resetLiquid = [] {};
     GameManager::startGoogleSignIn = [] {};
-    InterstitialAds::current = &ads;
+    ProfileAdLink::current = &wheel;
+    ASSERT_TRUE(adFullScreen::instance);
+    AdsPlatform::sdk = &strayAds;
     MenuHooks::rocketPosMultiplier = 35;
     UnitClass::urlServer = "https://stale.example/";  // as a settings file of that game set it
     for (int i = 0; i < 5; ++i) EnemyScript::rnd().next();
@@ -212,14 +217,16 @@ TEST(GameState, ASecondGameStartsWithNoneOfTheFirstOnesState) {
   EXPECT_FALSE(Player::instance);
   EXPECT_FALSE(GameManager::instance);
   EXPECT_FALSE(MainMenuScript::instance);
-  EXPECT_EQ(InterstitialAds::current, nullptr);
-  EXPECT_EQ(RewardedAds::current, nullptr);
+  EXPECT_EQ(ProfileAdLink::current, nullptr);
+  EXPECT_FALSE(adFullScreen::instance);
+  EXPECT_FALSE(adReward::instance);
+  EXPECT_NE(static_cast<ads::AdsSdk*>(AdsPlatform::sdk), &strayAds) << "each game its own SDK";
+  EXPECT_NE(static_cast<ads::AdsSdk*>(AdsPlatform::sdk), nullptr);
   EXPECT_EQ(EndlessLink::current, nullptr);
   EXPECT_FALSE(GameManager::clearUfoInstances);
   EXPECT_FALSE(GameManager::ufoLvlDoneStopAll);
   EXPECT_FALSE(GameManager::resetLiquid);
   EXPECT_FALSE(GameManager::startGoogleSignIn);
-  EXPECT_FALSE(MainMenuScript::initializeAds);
   EXPECT_FALSE(MainMenuScript::levelsOpenFactory);
   EXPECT_FALSE(MenuHooks::updateDB);
   EXPECT_FALSE(Player::stopEnemy);

@@ -146,3 +146,39 @@ TEST_F(MenuDriver, ACustomWordTypedInThePanelStartsItsRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MenuDriver, StateTellsTheEndlessRunWhileItIsUp) {
+  prefs->setString("playerPrefKey", R"({"askToLogin":1})");
+  start();
+  auto a = run("state\nclick EndlessBtn\nstep 10\nstate\n");
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[0]["endless"], nullptr);
+  const Json& e = a[3]["endless"];
+  ASSERT_TRUE(e.is_object()) << a[3].dump();
+  EXPECT_EQ(e["score"], 0);
+  EXPECT_EQ(e["highScore"], 0);
+  EXPECT_EQ(e["hearts"], 1);
+  EXPECT_TRUE(e["letter"].is_string());
+  EXPECT_EQ(e["letter"].get<std::string>().size(), 1u);
+  EXPECT_EQ(e["custom"], false);
+  EXPECT_EQ(e["word"], nullptr);
+  EXPECT_EQ(e["over"], false);
+  // A custom word: its letters in order, and the word's own best score.
+  prefs->setInt("CAT", 7);
+  PrefsX::SetBool("custom", true);
+  prefs->setString("customWord", "CAT");
+  world->unloadSceneAsync(2);
+  a = run("step 3\n");
+  world->loadSceneAsync(2);
+  a = run("step 5\nstate\n");
+  const Json& c = a[1]["endless"];
+  ASSERT_TRUE(c.is_object()) << a[1].dump();
+  EXPECT_EQ(c["custom"], true);
+  EXPECT_EQ(c["word"], "CAT");
+  EXPECT_EQ(c["letter"], "C");
+  EXPECT_EQ(c["highScore"], 7);
+}
+
+}  // namespace

@@ -19,12 +19,14 @@
 #include "engine/reachability.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/ads/ads_platform.h"
 #include "game/core/prefs_x.h"
 #include "game/gameplay/move_letter_token.h"
 #include "game/gameplay/player.h"
 #include "game/levels/fade_in_out_script.h"
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
+#include "platform/ads/fake_ads.h"
 
 namespace leveltest {
 
@@ -79,20 +81,6 @@ inline void buildSmallLevel(eng::Scene& scene) {
   }
 }
 
-// Counts the advertisement calls and answers as the test sets.
-struct FakeInterstitial : InterstitialAds {
-  bool ready = false;
-  int loads = 0, tries = 0, shown = 0;
-  bool canShowAd() override { return ready; }
-  void loadAd() override { ++loads; }
-  bool tryToShowAd() override {
-    ++tries;
-    if (!ready) return false;
-    ++shown;
-    return true;
-  }
-};
-
 class LevelMode : public ::testing::Test {
  protected:
   LevelMode() {
@@ -102,7 +90,7 @@ class LevelMode : public ::testing::Test {
   }
   ~LevelMode() override {
     world.reset();
-    InterstitialAds::current = nullptr;
+    fakeAds.reset();
     tokensByLevel().clear();
     eng::setReachabilityOverride(std::nullopt);
     eng::AudioMixer::setCurrent(previousMixer);
@@ -124,6 +112,12 @@ class LevelMode : public ::testing::Test {
     world = std::make_unique<eng::World>();
     input = std::make_shared<eng::ScriptedInput>();
     world->input().setBackend(input);
+    // The game's ads SDK: scripted. No interstitial is ever ready unless a test says so, so that
+    // a level goes straight on to the next.
+    fakeAds = std::make_unique<ads::FakeAds>();
+    fakeAds->attachTo(*world);
+    fakeAds->scriptLoad(ads::AdFormat::Interstitial, {false, "No fill."});
+    AdsPlatform::sdk = fakeAds.get();
     content::registerScenes(*world);
     if (!realLevels)
       for (int l = 4; l <= 86; ++l)
@@ -183,6 +177,7 @@ class LevelMode : public ::testing::Test {
   std::shared_ptr<eng::AudioMixer> previousMixer;
   std::unique_ptr<eng::World> world;
   std::shared_ptr<eng::ScriptedInput> input;
+  std::unique_ptr<ads::FakeAds> fakeAds;
 };
 
 }  // namespace leveltest

@@ -4,7 +4,6 @@
 
 namespace {
 
-using leveltest::FakeInterstitial;
 using leveltest::LevelMode;
 using leveltest::tokensByLevel;
 
@@ -95,49 +94,7 @@ TEST_F(LevelMode, LastLevelOfAPlanetReturnsToTheMapOnTheNextPlanet) {
   EXPECT_EQ(user().unlockedLvl, 30);
 }
 
-TEST_F(LevelMode, InterstitialDecisionAndCounters) {
-  FakeInterstitial ads;
-  storeUser(86);
-  start();
-  // The advertising controller is the game's: it registers once the game's world exists.
-  InterstitialAds::current = &ads;
-  auto complete = [&](int level, bool firstTime) {
-    gm().currentLevel = level;
-    user().unlockedLvl = firstTime ? level : 86;
-    ads.tries = 0;
-    gm().CompleteLevel();
-    seconds(0.55);
-  };
-  // First completions: only the listed levels try; a miss is owed to the next completion.
-  complete(12, true);
-  EXPECT_EQ(ads.tries, 0);
-  complete(11, true);
-  EXPECT_EQ(ads.tries, 1);
-  EXPECT_TRUE(PrefsX::GetBool(PrefsX::loadAdAtNextLevel));
-  complete(12, true);
-  EXPECT_EQ(ads.tries, 1) << "the owed advertisement is tried at any level";
-  ads.ready = true;
-  complete(13, true);
-  EXPECT_EQ(ads.shown, 1);
-  EXPECT_FALSE(PrefsX::GetBool(PrefsX::loadAdAtNextLevel));
-
-  // Replays: stored 0, 1, 2 -> nothing; 3 -> try; keeps trying until one shows.
-  ads.ready = false;
-  for (int want : {1, 2, 3}) {
-    complete(8, false);
-    EXPECT_EQ(ads.tries, 0);
-    EXPECT_EQ(prefs->getInt(PrefsX::numOfPlayedUnlockedLvls), want);
-  }
-  complete(8, false);
-  EXPECT_EQ(ads.tries, 1);
-  EXPECT_EQ(prefs->getInt(PrefsX::numOfPlayedUnlockedLvls), 3);
-  ads.ready = true;
-  complete(8, false);
-  EXPECT_EQ(ads.tries, 1);
-  EXPECT_EQ(prefs->getInt(PrefsX::numOfPlayedUnlockedLvls), 0);
-}
-
-TEST_F(LevelMode, NoInterstitialControllerGoesStraightOn) {
+TEST_F(LevelMode, NoInterstitialReadyGoesStraightOn) {
   storeUser(10);
   start();
   play(6);

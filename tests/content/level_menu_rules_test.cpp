@@ -146,10 +146,11 @@ TEST_F(LevelMenuRules, OnTheMapATapOpensALevelAndASwipeAcrossTheButtonsOnlySlide
   EXPECT_TRUE(loaded(30));
 }
 
-TEST_F(LevelMenuRules, SkipOfferWithoutAdvertisingSaysSoAndLeavesTheMapUsable) {
+TEST_F(LevelMenuRules, SkipOfferWithNoAdvertisementSaysSoAndLeavesTheMapUsable) {
   // Three deaths on level 8: level 9 (the map's sixth button) is the skip candidate.
   storeRecord(8, 0, 8, 3);
   start(true, true);
+  fakeAds->scriptLoad(ads::AdFormat::Rewarded, {false, "No fill."});
   ASSERT_TRUE(gm().SkipLvlImgExist);
   ASSERT_EQ(gm().SkipLvlImgExist->parent()->name, "LevelBtn5");
   click("LevelBtn5");
@@ -168,19 +169,14 @@ TEST_F(LevelMenuRules, SkipOfferWithoutAdvertisingSaysSoAndLeavesTheMapUsable) {
   pressLevelButton(8);
   EXPECT_EQ(gm().currentLevel, 8);
 
-  // With a rewarded controller the offer waits for its answer under the loading dialog.
-  struct Rewarded : RewardedAds {
-    int loads = 0;
-    void loadAd() override { ++loads; }
-  } rewarded;
-  RewardedAds::current = &rewarded;
+  // While an advertisement loads the offer waits for its answer under the loading dialog.
+  fakeAds->scriptLoad(ads::AdFormat::Rewarded, {true, "", 600});
   seconds(0.6);  // the white flash of the level start has gone
   gm().loadAllLevels(true);
   seconds(0.3);
   click("LevelBtn5");
   frames(2);
-  RewardedAds::current = nullptr;
-  EXPECT_EQ(rewarded.loads, 1);
+  EXPECT_EQ(fakeAds->loadCount(ads::AdFormat::Rewarded), 2);
   EXPECT_TRUE(obj("LoadingDialog").activeInHierarchy());
   EXPECT_FALSE(obj("ErrorDialog").activeInHierarchy());
 }

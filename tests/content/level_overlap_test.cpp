@@ -130,6 +130,13 @@ TEST_F(LevelMode, FiveHundredLoadsOverAnotherLevelLeaveTheSimulationFlat) {
   seconds(1.5);  // the small level's token is out
   ASSERT_TRUE(op->isDone);
   ASSERT_TRUE(world->sceneByBuildIndex(UNDER)->findActive("LetterTokenMain"));
+  // The small level's token must keep bouncing, never be caught: a catch hides it (one body fewer)
+  // and would hide a body left behind by the busy level. Nobody steers the small level's rocket,
+  // so its colliders go off; its body stays.
+  Player* underRocket = rocketOf(*world->sceneByBuildIndex(UNDER));
+  ASSERT_NE(underRocket, nullptr);
+  for (eng::Collider2D* c : underRocket->object().getComponentsInChildren<eng::Collider2D>(true))
+    c->setEnabled(false);
   auto cycle = [&] {
     auto in = world->loadSceneAsync(OVER);
     while (!in->isDone) frames(1);

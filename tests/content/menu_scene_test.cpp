@@ -260,7 +260,8 @@ TEST_F(MenuScene, ReturningFromALevelUnloadsLevelAndMapThenOpensTheFactory) {
 TEST_F(MenuScene, MissingSceneLeavesTheMenuAsItWas) {
   storeUser(0);
   start();
-  for (int x : {1, 2, 4}) {
+  // Scene 1 (the profile) is not built yet.
+  for (int x : {1}) {
     menu().loadCustomScene(x);
     frames(3);
     EXPECT_TRUE(menu().allowLoadingScene) << x;

@@ -157,3 +157,40 @@ TEST(DeploymentSettings, TheExampleFileIsValidAndComplete) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeploymentSettings, HouseAdvertisementNumbersTakeWhatLiesInTheirRanges) {
+  const auto good = parseDeploymentSettings(
+      "[ads]\nhouse_load_seconds = 2\nhouse_fill_percent = 40\n"
+      "house_interstitial_seconds = 3.5\nhouse_rewarded_seconds = 15\n",
+      "my.toml");
+  EXPECT_TRUE(good.problems.empty());
+  EXPECT_DOUBLE_EQ(good.settings.houseAdLoadSeconds, 2);
+  EXPECT_EQ(good.settings.houseAdFillPercent, 40);
+  EXPECT_DOUBLE_EQ(good.settings.houseAdInterstitialSeconds, 3.5);
+  EXPECT_DOUBLE_EQ(good.settings.houseAdRewardedSeconds, 15);
+
+  struct Case {
+    const char* text;
+    const char* problemPart;
+  };
+  for (const Case& c : {
+           Case{"[ads]\nhouse_fill_percent = 101\n",
+                "my.toml:2: \"ads.house_fill_percent\" must be a whole number from 0 to 100"},
+           Case{"[ads]\nhouse_fill_percent = 50.5\n", "must be a whole number"},
+           Case{"[ads]\nhouse_load_seconds = -1\n", "\"ads.house_load_seconds\" must be a number"},
+           Case{"[ads]\nhouse_rewarded_seconds = \"ten\"\n", "keeping 10"},
+       }) {
+    SCOPED_TRACE(c.text);
+    const auto load = parseDeploymentSettings(c.text, "my.toml");
+    ASSERT_EQ(load.problems.size(), 1u);
+    EXPECT_NE(load.problems[0].find(c.problemPart), std::string::npos) << load.problems[0];
+    const DeploymentSettings d;
+    EXPECT_EQ(load.settings.houseAdFillPercent, d.houseAdFillPercent);
+    EXPECT_EQ(load.settings.houseAdLoadSeconds, d.houseAdLoadSeconds);
+    EXPECT_EQ(load.settings.houseAdRewardedSeconds, d.houseAdRewardedSeconds);
+  }
+}
+
+}  // namespace

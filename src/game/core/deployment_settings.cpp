@@ -2,6 +2,7 @@
 
 #include <toml++/toml.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/log.h"
@@ -23,6 +24,22 @@ const StringKey STRING_KEYS[] = {
     {"ads.rewarded_id", &DeploymentSettings::adRewardId, false},
     {"google.client_id", &DeploymentSettings::googleClientId, false},
     {"platform", &DeploymentSettings::platform, false},
+};
+
+// Numbers, each with the range a value must lie in.
+struct NumberKey {
+  const char* path;
+  double DeploymentSettings::*real;
+  int DeploymentSettings::*whole;
+  double min, max;
+};
+
+const NumberKey NUMBER_KEYS[] = {
+    {"ads.house_load_seconds", &DeploymentSettings::houseAdLoadSeconds, nullptr, 0, 30},
+    {"ads.house_fill_percent", nullptr, &DeploymentSettings::houseAdFillPercent, 0, 100},
+    {"ads.house_interstitial_seconds", &DeploymentSettings::houseAdInterstitialSeconds, nullptr, 1,
+     60},
+    {"ads.house_rewarded_seconds", &DeploymentSettings::houseAdRewardedSeconds, nullptr, 1, 120},
 };
 
 bool startsWith(std::string_view s, std::string_view p) {
@@ -119,6 +136,31 @@ DeploymentSettingsLoad parseDeploymentSettings(std::string_view text, std::strin
       continue;
     }
     load.settings.*key.field = s;
+  }
+
+  for (const NumberKey& key : NUMBER_KEYS) {
+    const toml::node_view<toml::node> node = table.at_path(key.path);
+    if (!node) continue;
+    std::ostringstream keeping;
+    if (key.real)
+      keeping << load.settings.*key.real;
+    else
+      keeping << load.settings.*key.whole;
+    std::optional<double> value;
+    if (const auto* i = node.as_integer()) value = static_cast<double>(i->get());
+    if (const auto* f = node.as_floating_point(); f && key.real) value = f->get();
+    if (!value || !(*value >= key.min && *value <= key.max)) {
+      std::ostringstream range;
+      range << key.min << " to " << key.max;
+      problem(load, where(sourceName, node.node()->source()) + ": \"" + key.path + "\" must be " +
+                        (key.real ? "a number" : "a whole number") + " from " + range.str() +
+                        "; keeping " + keeping.str());
+      continue;
+    }
+    if (key.real)
+      load.settings.*key.real = *value;
+    else
+      load.settings.*key.whole = static_cast<int>(*value);
   }
   return load;
 }

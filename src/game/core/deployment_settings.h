@@ -17,6 +17,13 @@ struct DeploymentSettings {
   std::string adBannerId = "nimbra-house-banner";
   std::string adFullId = "nimbra-house-interstitial";
   std::string adRewardId = "nimbra-house-rewarded";
+  // The desktop's house advertisements: seconds a load takes, how many loads in a hundred are
+  // filled, and how long each kind of card counts down before it can be closed (a rewarded one
+  // pays only when its countdown ran out).
+  double houseAdLoadSeconds = 0.5;
+  int houseAdFillPercent = 100;
+  double houseAdInterstitialSeconds = 5;
+  double houseAdRewardedSeconds = 10;
   std::string googleClientId;
   // "android" runs the phone paths (the desktop player stands in for the phone); "desktop" the
   // others.

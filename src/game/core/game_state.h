@@ -24,18 +24,24 @@
 namespace eng {
 class Object;
 }
+namespace ads {
+class AdsSdk;
+}
 class BgMusic;
 class DefaultScene;
 class EndlessLink;
 class GameManager;
-class InterstitialAds;
+class HeartScript;
 class LaserOnOff;
 class MainMenuScript;
 class MoveEllipsePath;
 class ParticleSystemCelebration;
 class Player;
-class RewardedAds;
+class ProfileAdLink;
 class UfoScript;
+class adBanner;
+class adFullScreen;
+class adReward;
 
 // What the rocket's magics do to the other hazards of the level. The hazards fill these in when
 // they exist; unset, a magic has nothing to act on.
@@ -73,10 +79,20 @@ class GameState {
   eng::Ref<MoveEllipsePath> ellipseMover2;
   // The endless scene's blinking beam, the last one created.
   eng::Ref<LaserOnOff> laserOnOff;
-  // Registered by the controllers themselves while they live; none in level mode / no ads yet.
+  // The endless run's controller while scene 2 is loaded.
+  eng::Ref<HeartScript> heartScript;
+  // The advertising controllers.
+  eng::Ref<adBanner> banner;
+  eng::Ref<adFullScreen> fullScreen;
+  eng::Ref<adReward> reward;
+  // Registered by the controllers themselves while they live; none in level mode / outside the
+  // profile screen.
   EndlessLink* endlessLink = nullptr;
-  InterstitialAds* interstitialAds = nullptr;
-  RewardedAds* rewardedAds = nullptr;
+  ProfileAdLink* profileAdLink = nullptr;
+
+  // ----- the platform packages this game was given (by the app, or a test) -----
+  // None: no advertising in this build.
+  ads::AdsSdk* adsSdk = nullptr;
 
   // ----- flags -----
   // The game-running flag every moving thing obeys (`Player::runGame`).
@@ -97,7 +113,6 @@ class GameState {
   std::function<void()> ufoLvlDoneStopAll;
   std::function<void()> resetLiquid;
   std::function<void()> startGoogleSignIn;
-  std::function<void()> initializeAds;
   std::function<bool()> profileOpenFactory;
   std::function<bool()> endlessOpenFactory;
   std::function<bool()> levelsOpenFactory;
@@ -108,6 +123,7 @@ class GameState {
   eng::Rng enemyRnd{"EnemyScript"};
   eng::Rng letterTokenRnd{"MoveLetterToken"};
   eng::Rng magicRnd{"Magic_0Script"};
+  eng::Rng heartRnd{"HeartScript"};
 };
 
 // Passed to the accessors' constructors so that `X::field = {}` can only mean "reset the value".

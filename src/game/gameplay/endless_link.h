@@ -6,8 +6,18 @@
 
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/ui/graphic.h"
 #include "game/core/game_state.h"
 #include "game/gameplay/laser_on_off.h"
+
+// The endless overlay's pieces the rocket writes into (score, bonus, clock line, astronauts).
+struct EndlessHud {
+  eng::Ref<eng::Object> bonusScoreInfLvl;
+  eng::Ref<eng::ui::Image> ClockLineInfLvl;
+  eng::Ref<eng::ui::Text> AstroNumTxt;
+  eng::Ref<eng::ui::Text> ScoreTextInfLvl;
+};
 
 class EndlessLink {
  public:
@@ -27,6 +37,8 @@ class EndlessLink {
   }
   // A teleport is over and its portals are hidden: the next pair of letters may get them.
   virtual void checkForNextPortal() {}
+  // An interstitial shown at the end of a run has closed.
+  virtual void endAdListener() {}
 
   static inline GameField<&GameState::endlessLink> current{GAME_STATE};
 };

@@ -73,7 +73,8 @@ void EnemyScript::onEnable() {
 // ----- every frame -----
 
 void EnemyScript::update() {
-  if (!Player::runGame) {
+  // A run's stopAll holds every comet where it is (a curve would set it going again).
+  if (!Player::runGame || (infLvl && !Player::infAllow)) {
     if (animator) animator->setFloat("xyz", 2);
     return;
   }

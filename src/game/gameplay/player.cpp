@@ -218,6 +218,42 @@ void Player::stopAll() {
   if (letterObj) {
     if (auto* body = letterObj->getComponent<eng::Rigidbody2D>()) body->setVelocity({0, 0});
   }
+  for (const auto& enemy : pooledObjects) {
+    if (!enemy) continue;
+    if (auto* body = enemy->getComponent<eng::Rigidbody2D>()) body->setVelocity({0, 0});
+  }
+}
+
+void Player::confInfElements(const EndlessHud& hs, eng::Vec2 v) {
+  bonusScoreInfLvl = hs.bonusScoreInfLvl;
+  if (bonusScoreInfLvl) {
+    bonusTextInfLvl = bonusScoreInfLvl->getComponent<eng::ui::Text>();
+    bonusScoreInfLvl->transform().setLocalScale({0, 0, 1});
+    bonusScoreInfLvl->setActive(false);
+  }
+  setVelocity(v);
+  clockLineImg = hs.ClockLineInfLvl;
+  if (clockLineImg) {
+    clockLineImg->fillAmount = 0;
+    clockLineImg->object().setActive(true);
+  }
+  astroNumTxt = hs.AstroNumTxt;
+  MainMenuScript* menu = MainMenuScript::instance.get();
+  if (astroNumTxt && menu) astroNumTxt->text = menu->userMain.getAstroNumString();
+  scoreTextInfLvl = hs.ScoreTextInfLvl;
+  if (scoreTextInfLvl) scoreTextInfLvl->text = "0";
+}
+
+void Player::confPlayerInf(eng::Object& parentLetter) {
+  eng::Vec2 p = EndlessLink::current ? EndlessLink::current->getXYpos(&parentLetter) : eng::Vec2{};
+  object().setParent(&parentLetter, true);
+  transform().setLocalPosition({p.x, p.y, 0});
+  object().setParent(nullptr, true);
+  eng::Vec3 sc = transform().localScale();
+  float s = (sc.x + sc.y) / 2;
+  // Depth scale stays 1, as in a level: a flat 0 would make the rocket's children uninvertible.
+  transform().setLocalScale({s, s, 1});
+  pscaleOG = s;
 }
 
 void Player::confPartPlayer() {

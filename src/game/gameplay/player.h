@@ -21,6 +21,8 @@
 #include "game/gameplay/enemy_class.h"
 #include "game/gameplay/letter_class.h"
 
+struct EndlessHud;
+
 class Player final : public eng::Behaviour {
   NIMBRA_COMPONENT(Player)
  public:
@@ -136,6 +138,10 @@ class Player final : public eng::Behaviour {
   // ===== set-up and steering (player.cpp) =====
   void startPauseGame(bool startOrStop);
   void stopAll();
+  // The endless run's set-up: the overlay pieces the score and bonus use, and the first velocity.
+  void confInfElements(const EndlessHud& hs, eng::Vec2 v);
+  // Puts the rocket at the start point of the first letter of the endless run.
+  void confPlayerInf(eng::Object& parentLetter);
   void confPartPlayer();
   static eng::Object* findObject(eng::Object* parent, const std::string& name);
   // The rocket of a scene: the live one when it is there, else the one the scene holds. While two
@@ -157,6 +163,8 @@ class Player final : public eng::Behaviour {
   eng::Routine hideIcr();
   // The bonus-timer step of the frame.
   void bonusDisplay();
+  // The bonus label beside the rocket: on the overlay, where the rocket is seen on the screen.
+  void placeBonusLabel();
 
   // ===== contacts (player_contacts.cpp) =====
   void heartMagicRegularLvl(bool addExtraLife);

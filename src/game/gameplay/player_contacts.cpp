@@ -178,9 +178,10 @@ void Player::hit(eng::Object& o) {
       if (auto* body = o.getComponent<eng::Rigidbody2D>())
         body->setVelocity(body->velocity() * (1.0f / 3));
       startRoutine(setInactiveEnemy(&o));
-    } else {
+    } else if (!infinityLvl) {
       deathStep();
     }
+    // In a run a spike ball costs the one heart below, like any other hit.
   } else {
     o.setActive(false);
   }

@@ -133,7 +133,10 @@ eng::Routine Player::blackHoleRestart(eng::Ref<eng::Object> portal,
     }
     s -= token ? SWALLOW_TOKEN_STEP : SWALLOW_STEP;
     if (s <= SWALLOWED) {
-      if (playerDead) {
+      if (playerDead && infinityLvl) {
+        // A run has no level to restart: the swallowed rocket ends it.
+        if (EndlessLink::current) EndlessLink::current->endInfLvl(false, true);
+      } else if (playerDead) {
         if (GameManager* gm = GameManager::instance.get()) gm->RestartLevel(false);
       } else if (byHole) {
         o->setActive(false);

@@ -2,6 +2,8 @@
 // completed level over, and the endless score with its bonus window.
 #include <string>
 
+#include "engine/ui/layout.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 #include "game/gameplay/color_hsv.h"
 #include "game/gameplay/endless_link.h"
@@ -141,8 +143,7 @@ void Player::increseScore(bool addBr) {
   if (scoreTextInfLvl) scoreTextInfLvl->text = std::to_string(score) + " +" + std::to_string(br);
   if (bonusTextInfLvl) bonusTextInfLvl->text = "+" + std::to_string(br);
   if (bonusScoreInfLvl) {
-    eng::Vec3 p = transform().position();
-    bonusScoreInfLvl->transform().setPosition({p.x + offsetSizeTxt, p.y + offsetSizeTxt, p.z});
+    placeBonusLabel();
     bonusScoreInfLvl->transform().setLocalScale({0, 0, 0});
     bonusScoreInfLvl->setActive(true);
   }
@@ -169,6 +170,27 @@ eng::Routine Player::hideIcr() {
   if (clockLineImg) clockLineImg->setFillAmount(0);
 }
 
+void Player::placeBonusLabel() {
+  if (!bonusScoreInfLvl) return;
+  const eng::Vec3 p = transform().position();
+  const eng::Vec2 at{p.x + offsetSizeTxt, p.y + offsetSizeTxt};
+  auto* label = bonusScoreInfLvl->getComponent<eng::ui::RectTransform>();
+  eng::Object* parent = bonusScoreInfLvl->parent();
+  auto* overlay = parent ? parent->getComponent<eng::ui::RectTransform>() : nullptr;
+  if (!label || !overlay) {
+    bonusScoreInfLvl->transform().setPosition({at.x, at.y, p.z});
+    return;
+  }
+  // On the overlay the label sits where the rocket's corner is seen on the screen. The overlay
+  // is laid out when it is drawn; a run that draws nothing (headless) lays it out here once.
+  if (overlay->rect().width <= 0) eng::ui::layout(world());
+  eng::Vec2 local;
+  if (!overlay->screenToLocal(world().camera().worldToScreen(at), local)) return;
+  const eng::ui::Rect r = overlay->rect();
+  const eng::Vec2 anchor{r.x + r.width * label->anchorMin.x, r.y + r.height * label->anchorMin.y};
+  label->anchoredPosition = local - anchor;
+}
+
 void Player::bonusDisplay() {
   timeEc -= eng::Time::deltaTime();
   float fill = timeEc / timeAmt;
@@ -186,10 +208,7 @@ void Player::bonusDisplay() {
   }
   if (clockLineImg) clockLineImg->color = col;
   if (bonusTextInfLvl) bonusTextInfLvl->text = "+" + std::to_string(br);
-  if (bonusScoreInfLvl) {
-    eng::Vec3 p = transform().position();
-    bonusScoreInfLvl->transform().setPosition({p.x + offsetSizeTxt, p.y + offsetSizeTxt, p.z});
-  }
+  placeBonusLabel();
   bool changed = false;
   if (bTxtAnim == 1 && bTxtChScale < 1) {
     bTxtChScale += 0.15f;

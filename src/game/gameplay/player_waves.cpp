@@ -46,7 +46,8 @@ eng::Routine Player::asteroidWave() {
   }
   for (;;) {
     co_await eng::waitSeconds(firstWait ? 0.5 : enemyClass.respawnTime);
-    if (!runGame) continue;
+    // After stopAll the scene lies still under the end screen: no new comets.
+    if (!runGame || !infAllow) continue;
     for (int i = 0; i < enemyClass.numOfSpawns; ++i) spawnEnemy();
     firstWait = false;
   }

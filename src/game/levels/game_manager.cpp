@@ -8,6 +8,8 @@
 #include "engine/prefs.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/ads/ad_full_screen.h"
+#include "game/ads/ad_reward.h"
 #include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
@@ -90,7 +92,7 @@ void GameManager::refreshBanners() {
   if (UnitClass::isPremium) return;
   MainMenuScript* m = menu();
   if (!m || !m->isOnline) return;
-  if (InterstitialAds* ads = InterstitialAds::current) {
+  if (adFullScreen* ads = adFullScreen::instance.get()) {
     if (!ads->canShowAd()) ads->loadAd();
   }
 }
@@ -133,12 +135,12 @@ void GameManager::ButtonClicked(int n, bool autoLoad) {
       m->userMain.numOfDeathOnLvl >= skipLvlAfterHowMany) {
     click();
     m->setLoadingDialogActive(true);
-    if (RewardedAds::current) {
-      RewardedAds::current->loadAd();
+    if (adReward* reward = adReward::instance.get()) {
+      reward->loadAd();
     } else {
-      // No rewarded controller in this build: answer as a failed load would, at once, rather
-      // than leave the loading dialog over the map for ever.
-      m->turnOnErrorMsgDialog(MainMenuScript::NO_ADS_TEXT);
+      // A scene without the advertising controllers: answer as a failed load would, at once,
+      // rather than leave the loading dialog over the map for ever.
+      m->turnOnErrorMsgDialog(adReward::NO_ADS_TEXT);
     }
     if (SkipLvlImgExist) SkipLvlImgExist->setActive(false);
   } else if (!autoLoad) {
@@ -279,7 +281,7 @@ void GameManager::CompleteLevel() {
 
 eng::Routine GameManager::WaitForWhiteScreen(bool unlockedNew) {
   co_await eng::waitSeconds(0.5);
-  InterstitialAds* ads = InterstitialAds::current;
+  adFullScreen* ads = adFullScreen::instance.get();
   eng::Prefs* prefs = eng::Prefs::current();
   if (!ads || UnitClass::isPremium) {
     endAdListener();

@@ -19,25 +19,6 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_state.h"
 
-// The advertisement controllers as level mode sees them. They register themselves while they
-// live; without one, level mode goes on as if no advertisement were ever ready.
-class InterstitialAds {
- public:
-  virtual ~InterstitialAds() = default;
-  virtual bool canShowAd() = 0;
-  virtual void loadAd() = 0;
-  // Shows one when ready and says whether it did; its closing calls endAdListener().
-  virtual bool tryToShowAd() = 0;
-  static inline GameField<&GameState::interstitialAds> current{GAME_STATE};
-};
-class RewardedAds {
- public:
-  virtual ~RewardedAds() = default;
-  // Loads and shows; answers with adIsLoaded() and endAdListenerSkipLvl().
-  virtual void loadAd() = 0;
-  static inline GameField<&GameState::rewardedAds> current{GAME_STATE};
-};
-
 class GameManager final : public eng::Behaviour {
   NIMBRA_COMPONENT(GameManager)
  public:

@@ -9,6 +9,7 @@
 #include "engine/reachability.h"
 #include "engine/web_open.h"
 #include "engine/world.h"
+#include "game/ads/ads_platform.h"
 #include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
@@ -55,7 +56,7 @@ void MainMenuScript::awake() {
     UnitClass::logMessage("updateDB(" + std::to_string(whatToDoAfter) +
                           "): no server mirroring in this build");
   };
-  if (initializeAds) initializeAds();
+  AdsPlatform::initialize();
 }
 
 void MainMenuScript::onDestroy() {
@@ -222,6 +223,8 @@ void MainMenuScript::getElements() {
 
 void MainMenuScript::loadCustomScene(int x) {
   if (!allowLoadingScene) return;
+  // One run at a time: the endless scene is never loaded beside itself.
+  if ((x == 2 || x == 4) && world().sceneByBuildIndex(infIndex)) return;
   allowLoadingScene = false;
   startRoutine(loadSceneCo(x));
 }
@@ -294,12 +297,13 @@ std::shared_ptr<eng::AsyncOperation> MainMenuScript::openOnTop(int scene) {
 
 void MainMenuScript::reloadInfLvl() {
   if (!allowLoadingScene) return;
+  // Shut at once: a second call before the routine's first wait is over would load a second run.
+  allowLoadingScene = false;
   startRoutine(reloadInfLvlCo());
 }
 
 eng::Routine MainMenuScript::reloadInfLvlCo() {
   co_await eng::waitRealSeconds(0.01);
-  allowLoadingScene = false;
   auto unload = world().unloadSceneAsync(infIndex);
   while (!unload->isDone) co_await eng::nextFrame();
   auto load = world().loadSceneAsync(infIndex);

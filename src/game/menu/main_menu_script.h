@@ -113,15 +113,10 @@ class MainMenuScript final : public eng::Behaviour {
 
   static constexpr float bgVelocity = 1.0f;
   static inline const std::string DEFAULT_ERROR_TEXT = "Connect to the Internet\nTry again later";
-  // What the error dialog says when a rewarded advertisement cannot be had.
-  static inline const std::string NO_ADS_TEXT =
-      "There isn't available ads at the moment. Try again later.";
   // Said once when the preferences store stops taking writes; the game goes on from memory.
   static inline const std::string SAVE_FAILED_TEXT = "Your progress could not be saved";
 
   // --- hooks the layers that are not part of the menu fill in ---
-  // Starts the mobile ads SDK (its completion is ignored). Unset: no advertising in this build.
-  static inline GameField<&GameState::initializeAds> initializeAds{GAME_STATE};
   // Each returns the player to the menu with the factory open when its controller is on top, and
   // says whether it did: the profile screen, the endless run, the level mode, tried in this order.
   static inline GameField<&GameState::profileOpenFactory> profileOpenFactory{GAME_STATE};

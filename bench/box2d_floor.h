@@ -1,0 +1,87 @@
+// The floor of a frame benchmark: a plain Box2D world holding a copy of every body and fixture
+// of a game world, stepped on its own (what a frame would cost if the game only simulated).
+#pragma once
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/physics.h"
+#include "engine/physics_impl.h"
+#include "engine/world.h"
+
+namespace bench {
+
+inline b2Shape* copyShape(const b2Shape& s, b2PolygonShape& poly, b2CircleShape& circle,
+                          b2EdgeShape& edge, b2ChainShape& chain) {
+  switch (s.GetType()) {
+    case b2Shape::e_polygon:
+      poly = static_cast<const b2PolygonShape&>(s);
+      return &poly;
+    case b2Shape::e_circle:
+      circle = static_cast<const b2CircleShape&>(s);
+      return &circle;
+    case b2Shape::e_edge:
+      edge = static_cast<const b2EdgeShape&>(s);
+      return &edge;
+    case b2Shape::e_chain: {
+      const auto& c = static_cast<const b2ChainShape&>(s);
+      chain.Clear();
+      chain.CreateChain(c.m_vertices, c.m_count, c.m_prevVertex, c.m_nextVertex);
+      return &chain;
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// A plain Box2D world holding a copy of every body and fixture of `from`: same kinds, places,
+// velocities, sensors and layer filter (as category and mask bits, so only layers 0-15 fit; none
+// when a collider sits higher), no listeners.
+inline std::unique_ptr<b2World> copyWorld(eng::World& from, int* bodies, int* fixtures) {
+  auto& im = from.physics().impl();
+  auto out = std::make_unique<b2World>(im.world.GetGravity());
+  *bodies = *fixtures = 0;
+  for (b2Body* b = im.world.GetBodyList(); b; b = b->GetNext()) {
+    b2BodyDef d;
+    d.type = b->GetType();
+    d.position = b->GetPosition();
+    d.angle = b->GetAngle();
+    d.linearVelocity = b->GetLinearVelocity();
+    d.angularVelocity = b->GetAngularVelocity();
+    d.linearDamping = b->GetLinearDamping();
+    d.angularDamping = b->GetAngularDamping();
+    d.gravityScale = b->GetGravityScale();
+    d.fixedRotation = b->IsFixedRotation();
+    d.bullet = b->IsBullet();
+    d.awake = b->IsAwake();
+    d.enabled = b->IsEnabled();
+    b2Body* copy = out->CreateBody(&d);
+    ++*bodies;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2PolygonShape poly;
+      b2CircleShape circle;
+      b2EdgeShape edge;
+      b2ChainShape chain;
+      b2FixtureDef fd;
+      fd.shape = copyShape(*f->GetShape(), poly, circle, edge, chain);
+      if (!fd.shape) continue;
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.isSensor = f->IsSensor();
+      if (eng::Collider2D* c = eng::PhysicsWorld::Impl::colliderOf(f)) {
+        const int layer = c->layer();
+        if (layer < 0 || layer >= 16) return nullptr;
+        fd.filter.categoryBits = static_cast<uint16_t>(1u << layer);
+        fd.filter.maskBits = static_cast<uint16_t>(im.layerMask[layer] & 0xffffu);
+      }
+      copy->CreateFixture(&fd);
+      ++*fixtures;
+    }
+  }
+  return out;
+}
+
+}  // namespace bench

@@ -1,0 +1,85 @@
+// A headless frame of an endless run a minute in (the waves at their densest so far, letters,
+// portals and rainbows cycling), next to the Box2D step of the very same bodies on their own.
+//
+//   build/release/bench/nimbra_bench --benchmark_filter=Endless
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "box2d_floor.h"
+#include "content/scenes.h"
+#include "engine/random.h"
+#include "engine/world.h"
+#include "game/core/prefs_x.h"
+#include "game/core/user_class.h"
+#include "game/endless/heart_script.h"
+#include "game/gameplay/player.h"
+#include "game/menu/main_menu_script.h"
+#include "game_services.h"
+#include "ratio.h"
+
+namespace {
+
+constexpr int WARM_UP_FRAMES = 60 * 60;
+constexpr int FLOOR_RESTART_STEPS = 120;
+
+// Nobody steers: the rocket is held low in the screen with hearts to spare, so the run goes on
+// as long as the benchmark does instead of ending at the spikes.
+void runFrame(eng::World& w) {
+  if (HeartScript* hs = HeartScript::instance.get()) hs->heartNum = 1000;
+  if (Player* p = Player::instance.get()) p->transform().setPosition({0, -3, 0});
+  w.step();
+}
+
+struct PlayingRun {
+  PlayingRun() {
+    eng::seedAll(1);
+    UserClass user;
+    user.askToLogin = 1;
+    services.prefs->setString(PrefsX::playerPrefKey, user.toUserString());
+    content::registerScenes(w);
+    auto op = w.loadSceneAsync(content::FIRST_SCENE);
+    while (!op->isDone) w.step();
+    auto run = w.loadSceneAsync(MainMenuScript::infIndex);
+    while (!run->isDone) w.step();
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) runFrame(w);
+  }
+  bench::GameServices services;  // before the world, which goes first
+  eng::World w;
+};
+
+void BM_EndlessFrame(benchmark::State& state) {
+  PlayingRun run;
+  for (auto _ : state) runFrame(run.w);
+  state.counters["comets"] = static_cast<double>(run.w.findAllWithTag("EnemyObj").size());
+  state.counters["over"] = HeartScript::instance && HeartScript::instance->runEnded ? 1 : 0;
+}
+BENCHMARK(BM_EndlessFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EndlessBox2dFloor(benchmark::State& state) {
+  PlayingRun run;
+  int bodies = 0, fixtures = 0;
+  auto floor = bench::copyWorld(run.w, &bodies, &fixtures);
+  if (!floor) {
+    state.SkipWithError("a collider sits on a layer Box2D's filter bits cannot hold");
+    return;
+  }
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == FLOOR_RESTART_STEPS) {
+      state.PauseTiming();
+      floor = bench::copyWorld(run.w, &bodies, &fixtures);
+      steps = 0;
+      state.ResumeTiming();
+    }
+    floor->Step(1.0f / 60.0f, 8, 3);
+  }
+  state.counters["bodies"] = bodies;
+  state.counters["fixtures"] = fixtures;
+}
+BENCHMARK(BM_EndlessBox2dFloor)->Unit(benchmark::kMicrosecond);
+
+bench::RegisterRatio endlessFrameRatio("BM_EndlessFrame", "BM_EndlessBox2dFloor",
+                                       "endless frame a minute in over its Box2D step alone");
+
+}  // namespace

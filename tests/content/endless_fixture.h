@@ -1,0 +1,105 @@
+// The endless run as the player gets it: the real menu (scene 0) and ENDLESS pressed, scene 2
+// loaded on top, stepped headless at 60 frames a second.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/scenes.h"
+#include "engine/audio_mixer.h"
+#include "engine/input.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/reachability.h"
+#include "engine/ui/ui.h"
+#include "engine/world.h"
+#include "game/core/prefs_x.h"
+#include "game/core/user_class.h"
+#include "game/endless/heart_script.h"
+#include "game/gameplay/player.h"
+#include "game/menu/main_menu_script.h"
+
+class EndlessRun : public ::testing::Test {
+ protected:
+  EndlessRun() {
+    eng::Prefs::setCurrent(prefs.get());
+    previousMixer = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
+    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+    eng::seedAll(7);
+    UserClass u;
+    u.askToLogin = 1;  // a returning player: a first start would go into the first level
+    prefs->setString(PrefsX::playerPrefKey, u.toUserString());
+  }
+  ~EndlessRun() override {
+    world.reset();
+    eng::unseedAll();
+    eng::setReachabilityOverride(std::nullopt);
+    eng::AudioMixer::setCurrent(previousMixer);
+    eng::Prefs::setCurrent(nullptr);
+  }
+
+  // The menu, then ENDLESS (with `word`, the custom-word start the words panel makes).
+  void startRun(const std::string& word = "") {
+    world = std::make_unique<eng::World>();
+    input = std::make_shared<eng::ScriptedInput>();
+    world->input().setBackend(input);
+    content::registerScenes(*world);
+    world->loadSceneAsync(content::FIRST_SCENE);
+    frames(2);
+    ASSERT_TRUE(MainMenuScript::instance);
+    if (word.empty()) {
+      click("EndlessBtn");
+    } else {
+      PrefsX::SetBool("custom", true);
+      prefs->setString("customWord", word);
+      world->loadSceneAsync(MainMenuScript::infIndex);
+    }
+    frames(3);
+    ASSERT_TRUE(HeartScript::instance) << "scene 2 is up";
+    frames(1);
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
+  }
+  void seconds(double s) { frames(static_cast<int>(std::ceil(s * 60))); }
+
+  // Keeps the rocket low on the screen (off the spikes) with hearts to spare, so the letters go on
+  // coming for as long as a test needs them.
+  void riseSafely(double s) {
+    hs().heartNum = 1000;
+    for (int i = 0; i < static_cast<int>(std::ceil(s * 60)); ++i) {
+      player().transform().setPosition({0, -3, 0});
+      frames(1);
+    }
+  }
+
+  // The letter shapes and copies under the container that carry `name`.
+  std::vector<eng::Object*> shapesNamed(const std::string& name) {
+    std::vector<eng::Object*> out;
+    for (const auto& c : obj("LettersCont").children())
+      if (c->name == name) out.push_back(c.get());
+    return out;
+  }
+
+  HeartScript& hs() { return *HeartScript::instance; }
+  Player& player() { return *Player::instance; }
+  eng::Object& obj(const char* name) {
+    eng::Object* o = world->findIncludingHidden(name);
+    EXPECT_NE(o, nullptr) << name;
+    return *o;
+  }
+  void click(const char* name) {
+    auto r = eng::ui::click(*world, name);
+    ASSERT_TRUE(r.ok) << name << ": " << r.error;
+  }
+
+  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
+  std::shared_ptr<eng::AudioMixer> previousMixer;
+  std::unique_ptr<eng::World> world;
+  std::shared_ptr<eng::ScriptedInput> input;
+};
