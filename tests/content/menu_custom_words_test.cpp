@@ -2,6 +2,7 @@
 // scores, the panel sliding out of the keyboard's way, and starting a run with a word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cwctype>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/random.h"
+#include "game/endless/heart_script.h"
+#include "game/gameplay/player.h"
 #include "menu_fixture.h"
 
 namespace {
@@ -271,6 +275,45 @@ TEST_F(CustomWords, AWordWhoseRunCannotOpenLeavesThePanelUsable) {
   click("CustomInfBackBtn");
   frames(20);
   EXPECT_EQ(menu().whatIsShowing, M::SHOWING_MAIN_MENU);
+}
+
+// The whole way: typed in the panel, started from its play button, spelled by the real run.
+TEST_F(CustomWords, ARunStartedFromThePanelSpellsTheWordLetterByLetter) {
+  struct Seeded {
+    Seeded() { eng::seedAll(7); }
+    ~Seeded() { eng::unseedAll(); }
+  } seeded;
+  storeUser(0);
+  start();
+  openPanel();
+  typeInto(0, "cat");
+  click("CustomPlayBtn0");
+  frames(5);
+  ASSERT_TRUE(HeartScript::instance) << "scene 2 is up";
+  HeartScript& hs = *HeartScript::instance;
+  EXPECT_TRUE(hs.isCustomInf);
+  EXPECT_EQ(hs.wordBank.at(0), "CAT");
+  // The letters as they come up from below, in order: the rocket is kept low (off the spikes)
+  // with hearts to spare while the run rises.
+  std::string spelled;
+  std::vector<const eng::Object*> shown;
+  eng::Object& letters = obj("LettersCont");
+  for (int f = 0; f < 60 * 40 && spelled.size() < 5; ++f) {
+    for (const auto& c : letters.children()) {
+      const bool isNew = std::find(shown.begin(), shown.end(), c.get()) == shown.end();
+      if (c->activeSelf() && isNew) {
+        shown.push_back(c.get());
+        spelled += c->name;
+      } else if (!c->activeSelf() && !isNew) {
+        std::erase(shown, c.get());  // gone past the top: a later copy may reuse it
+      }
+    }
+    hs.heartNum = 1000;
+    Player::instance->transform().setPosition({0, -3, 0});
+    frames(1);
+  }
+  ASSERT_FALSE(hs.runEnded);
+  EXPECT_EQ(spelled, "CATCA");
 }
 
 }  // namespace
