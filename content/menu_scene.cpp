@@ -193,8 +193,9 @@ void buildMainPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m, c
   iconButton(scene, "SettingsBtn", &panel, {-115, -700}, 180, "icon_settings", [menu] {
     if (menu) menu->openSettings();
   });
-  // The custom words panel opens through the custom words editor; the button waits for it.
-  iconButton(scene, "CustomWordsBtn", &panel, {115, -700}, 180, "icon_custom_words", [] {});
+  iconButton(scene, "CustomWordsBtn", &panel, {115, -700}, 180, "icon_custom_words", [menu] {
+    if (menu) menu->openCustomInf();
+  });
   iconButton(scene, "FactoryBtn", &panel, {345, -700}, 180, "icon_rocket_factory", [menu] {
     if (menu) menu->openRocketFactory(true);
   });
@@ -267,15 +268,25 @@ void buildSettingsPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& 
 
 void buildCustomInfPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m,
                          const Menu& menu) {
-  eng::Object& panel = rect(scene, menu::CUSTOM_INF_PANEL, &canvas, {0, 0}, {940, 1200});
-  picture(panel, "panel");
-  label(scene, "CustomInfTitle", &panel, "Your words", 90, {0, 480}, {800, 130}, INK);
-  eng::Object& fields = stretched(scene, "CustomInfFields", &panel);
+  // The panel fills the canvas and the card hangs from its top edge: raising that edge (the menu
+  // does, while a word is typed) lifts the card, fields and all, above the phone's keyboard.
+  eng::Object& panel = stretched(scene, menu::CUSTOM_INF_PANEL, &canvas);
+  // At rest the card's top is 400 under the screen's top edge: raised, it just reaches it.
+  eng::Object& card = rect(scene, "CustomInfCard", &panel, {0, -400}, {940, 1160});
+  auto* cardRect = card.getComponent<RectTransform>();
+  cardRect->setAnchors({0.5f, 1}, {0.5f, 1});
+  cardRect->pivot = {0.5f, 1};
+  picture(card, "panel");
+  label(scene, "CustomInfTitle", &card, "Your words", 90, {0, 470}, {640, 130}, INK);
   for (int i = 0; i < 3; ++i) {
-    const float y = 250 - 260.0f * i;
+    const float y = 240 - 270.0f * i;
     eng::Object& f =
-        rect(scene, "CustomWordField" + std::to_string(i), &fields, {-70, y}, {620, 130});
-    picture(f, "", {0.95f, 0.95f, 1, 1});
+        rect(scene, "CustomWordField" + std::to_string(i), &card, {-70, y}, {620, 130});
+    // An ink frame round a white face: where to type stands out on the pale card.
+    picture(f, "", INK);
+    eng::Object& face = stretched(scene, "CustomWordFace" + std::to_string(i), &f);
+    face.getComponent<RectTransform>()->stretch(5, 5, 5, 5);
+    picture(face, "").raycastTarget = false;
     eng::Object& t = stretched(scene, "CustomWordText" + std::to_string(i), &f);
     t.getComponent<RectTransform>()->stretch(24, 0, 24, 0);
     auto& text = t.addComponent<Text>();
@@ -283,22 +294,39 @@ void buildCustomInfPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript&
     text.color = INK;
     text.alignment = TextAnchor::MiddleLeft;
     text.raycastTarget = false;
+    eng::Object& h = stretched(scene, "CustomWordHint" + std::to_string(i), &f);
+    h.getComponent<RectTransform>()->stretch(24, 0, 24, 0);
+    auto& hint = h.addComponent<Text>();
+    hint.text = "Type a word";
+    hint.fontSize = 52;
+    hint.color = {INK.r, INK.g, INK.b, 0.7f};
+    hint.alignment = TextAnchor::MiddleLeft;
+    hint.raycastTarget = false;
     auto& field = f.addComponent<InputField>();
     field.textComponent = &text;
-    field.characterLimit = 32;
+    field.placeholder = &hint;
+    field.characterLimit = MainMenuScript::CUSTOM_WORD_MAX_LETTERS;
+    field.onClick.addListener([menu] {
+      if (menu) menu->onClickInputField();
+    });
     m.inputFieldList.emplace_back(&field);
-    label(scene, "CustomHighScore" + std::to_string(i), &fields, "", 40, {-70, y - 90}, {620, 50},
-          INK)
-        .object()
-        .setActive(false);
-    iconButton(scene, "CustomPlayBtn" + std::to_string(i), &fields, {330, y}, 130, "icon_play",
-               [] {});
+    Text& best = label(scene, "CustomHighScore" + std::to_string(i), &card, "", 40, {-70, y - 90},
+                       {620, 50}, INK);
+    best.object().setActive(false);
+    m.customHighScoreList.emplace_back(&best);
+    iconButton(scene, "CustomPlayBtn" + std::to_string(i), &card, {330, y}, 130, "icon_play",
+               [menu, i] {
+                 if (menu) menu->openInfLvlWithCustomString(i);
+               });
   }
-  iconButton(scene, "CustomInfBackBtn", &panel, {400, 530}, 110, "icon_menu", [menu] {
+  // Other keys are refused with the error click: say what is taken.
+  label(scene, "CustomInfHelp", &card, "Letters A to Z, up to 32 in a word", 44, {0, -480},
+        {820, 70}, INK);
+  iconButton(scene, "CustomInfBackBtn", &card, {385, 490}, 110, "icon_menu", [menu] {
     if (menu) menu->onBackCustomInf();
   });
-  decorations(scene, "CustomInfDeco", &panel,
-              {{-430, 570}, {-430, -570}, {430, -570}, {-470, 0}, {470, 0}, {0, -570}}, 60,
+  decorations(scene, "CustomInfDeco", &card,
+              {{-430, 550}, {-430, -550}, {430, -550}, {-470, 0}, {470, 0}, {0, -550}}, 60,
               m.customInfRbs);
 }
 

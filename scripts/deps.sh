@@ -16,6 +16,8 @@ PACKAGES=(
   # and openssl for its tests (a throwaway cluster, a certificate made on the spot). The game's
   # HTTP tests use cpp-httplib and openssl the same way for their canned-reply servers.
   libcpp-httplib-dev libssl-dev libpq-dev libpng-dev libjpeg-dev postgresql openssl
+  # The locale sources a test builds a Turkish locale from (typing must not follow the locale).
+  locales
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri
 )

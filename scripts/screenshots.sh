@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu,
-# the map of every planet, the pause menu in both looks and the endless end screen through the
-# script driver, the level pictures from their test, the play pictures from the bot, the art
-# contact sheet and the letter sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
+# Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu
+# (its custom words at rest and while a word is typed), the map of every planet, the pause menu in
+# both looks and the endless end screen through the script driver, the level pictures from their
+# test, the play pictures from the bot, the art contact sheet and the letter sheets. Full-size
+# pictures are halved to 540x960 with rsvg-convert.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +25,9 @@ store() {
   sqlite3 "$1/prefs.sqlite" <<'SQL'
 CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;
 INSERT INTO prefs VALUES ('autoLoadLvl', 0);
+-- Custom words CAT, an empty one and DOG; CAT has a best score of 120.
+INSERT INTO prefs VALUES ('infCustomWordsKey', 'AwMAAw==|CATDOG');
+INSERT INTO prefs VALUES ('CAT', 120);
 INSERT INTO prefs VALUES ('playerPrefKey', '{"id":0,"astroNum":35,"highScore":0,"unlockedLvl":40,"chosenRocket":0,"wheelStatus":0,"loginMethod":-1,"askToLogin":1,"millisCreated":0,"millisActive":0,"spinnedWheelSeconds":0,"mail":"","nickname":"","profileImg":"","customImg":"","isLoggedIn":0,"isPremium":0,"rockets":"1_0","diedOnWhatLvl":40,"numOfDeathOnLvl":3}');
 SQL
 }
@@ -61,6 +65,19 @@ screenshot $tmp/menu_factory.png
 click ToastText
 step 60
 click FactoryBackBtn
+step 90
+click CustomWordsBtn
+step 90
+screenshot $tmp/menu_custom_words.png
+click CustomWordField1
+type moon
+step 60
+screenshot $tmp/menu_custom_words_typing.png
+touch begin 540 100
+step 1
+touch end
+step 30
+click CustomInfBackBtn
 step 90
 click PlayBtn
 step 60

@@ -305,6 +305,13 @@ void World::finishSceneOps() {
   for (auto& p : due) {
     if (p.load) {
       auto it = builders_.find(p.buildIndex);
+      if (it == builders_.end()) {
+        p.op->isDone = true;
+        p.op->failed = true;
+        p.op->error = "scene " + std::to_string(p.buildIndex) + " was taken out of the build";
+        logError("loadScene: " + p.op->error);
+        continue;
+      }
       auto scene = std::make_unique<Scene>(*this, p.buildIndex, it->second.name);
       Scene& s = *scene;
       scenes_.push_back(std::move(scene));

@@ -59,6 +59,9 @@ class World {
   // --- scenes ---
   void registerScene(int buildIndex, std::string name, SceneBuilder builder);
   bool hasSceneBuilder(int buildIndex) const { return builders_.count(buildIndex) != 0; }
+  // Takes a scene out of the build (a build without it, for tests): later loads fail, and so do
+  // loads asked for and not yet done.
+  void unregisterScene(int buildIndex) { builders_.erase(buildIndex); }
   // Additive and asynchronous: done at the start of a later frame. A build number without a
   // builder fails at once (logged) and changes nothing.
   std::shared_ptr<AsyncOperation> loadSceneAsync(int buildIndex);

@@ -128,6 +128,23 @@ TEST_F(MenuDriver, TwoQuickTapsOnEndlessLoadOneScene) {
   EXPECT_EQ(a[3]["whatIsShowing"], -1);
 }
 
+TEST_F(MenuDriver, ACustomWordTypedInThePanelStartsItsRun) {
+  prefs->setString("playerPrefKey", R"({"askToLogin":1})");
+  start(true);
+  auto a =
+      run("click CustomWordsBtn\nstep 20\nstate\nclick CustomWordField0\ntype cat1\nstep 1\n"
+          "get CustomWordText0\nclick CustomPlayBtn0\nstep 10\nstate\nprefs\n");
+  ASSERT_EQ(a.size(), 11u);
+  EXPECT_EQ(a[2]["whatIsShowing"], 2);
+  EXPECT_EQ(a[6]["text"], "CAT") << a[6].dump();
+  EXPECT_EQ(a[7]["ok"], true);
+  EXPECT_EQ(a[9]["scenes"], Json::array({0, 2}));
+  EXPECT_EQ(a[9]["whatIsShowing"], -1);
+  EXPECT_EQ(a[10]["prefs"]["custom"], 1);
+  EXPECT_EQ(a[10]["prefs"]["customWord"], "CAT");
+  EXPECT_EQ(a[10]["prefs"]["infCustomWordsKey"], "AwMAAA==|CAT");
+}
+
 }  // namespace
 
 namespace {

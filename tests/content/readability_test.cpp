@@ -247,6 +247,17 @@ TEST_F(Readable, TextsOnButtonsPanelsAndTheSkyStandOut) {
   MainMenuScript::instance->saveAndCloseBtnClicked();
   seconds(1.5);
 
+  // The custom words: a word with its best score, and the hint of an empty field.
+  prefs->setInt("CAT", 120);
+  PrefsX::SetStringArray(PrefsX::infCustomWordsKey, std::vector<std::string>{"CAT", "", ""});
+  MainMenuScript::instance->openCustomInf();
+  seconds(1.5);
+  for (const char* n : {"CustomInfTitle", "CustomWordText0", "CustomHighScore0", "CustomWordHint1",
+                        "CustomInfHelp"})
+    expectReadable(n);
+  MainMenuScript::instance->onBackCustomInf();
+  seconds(1.5);
+
   // A rocket the player cannot pay for yet: the toast asks them to go and earn more.
   MainMenuScript::instance->openRocketFactory(true);
   seconds(1.5);

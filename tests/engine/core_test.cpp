@@ -321,6 +321,15 @@ TEST_F(Scenes, AdditiveLoadUnloadStackAndMissingBuilder) {
   EXPECT_TRUE(un->isDone);
   EXPECT_EQ(world.loadedBuildIndices(), (std::vector<int>{0}));
   EXPECT_NE(world.find("Map"), nullptr) << "moved objects stay with their new scene";
+
+  // A scene taken out of the build: a load already asked for fails rather than builds.
+  auto pending = world.loadSceneAsync(3);
+  world.unregisterScene(3);
+  world.step();
+  EXPECT_TRUE(pending->isDone);
+  EXPECT_TRUE(pending->failed);
+  EXPECT_TRUE(world.loadSceneAsync(3)->failed);
+  EXPECT_EQ(world.loadedBuildIndices(), (std::vector<int>{0}));
 }
 
 TEST_F(Lookups, ByNameTagAndHidden) {

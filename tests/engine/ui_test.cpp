@@ -747,7 +747,10 @@ TEST(UiInputField, ContentTypes) {
 TEST(UiInputField, FocusGoesWithATapElsewhereOrQuietlyWhenHidden) {
   FieldFixture f;
   f.field->onValidateInput = nullptr;
+  int taps = 0;
+  f.field->onClick.addListener([&taps] { ++taps; });
   f.ui.tap(f.centre());
+  EXPECT_EQ(taps, 1) << "a tap on the field is told as a click";
   type(f.ui.world, "cat");
   EXPECT_EQ(focusedInputField(f.ui.world), f.field);
   f.ui.tap({100, 100});  // empty screen
@@ -765,6 +768,7 @@ TEST(UiInputField, FocusGoesWithATapElsewhereOrQuietlyWhenHidden) {
   f.field->interactable = false;
   f.ui.tap(f.centre());
   EXPECT_FALSE(f.field->isFocused()) << "a locked field takes no focus";
+  EXPECT_EQ(taps, 2) << "nor tells of taps";
 }
 
 // ---------------------------------------------------------------- scroll strips

@@ -151,6 +151,10 @@ void InputField::deactivateInputField() {
     onDeselect();
 }
 
+void InputField::onPointerClick(const PointerEvent& /*e*/) {
+  if (isInteractable()) onClick.invoke();
+}
+
 void InputField::onSelect() {
   if (!isInteractable()) return;
   focused_.value = true;

@@ -38,6 +38,8 @@ class InputField final : public Selectable {
   UiEvent<const std::string&> onValueChanged;
   // When the edit ends: Enter, or a press elsewhere taking the focus away.
   UiEvent<const std::string&> onEndEdit;
+  // A tap on the field (press and release on it), after the press gave it the focus.
+  UiEvent<> onClick;
 
   const std::string& text() const { return text_; }
   // Goes through the same validation and limit as typing; notifies when the text changed.
@@ -60,6 +62,7 @@ class InputField final : public Selectable {
   std::string displayText() const;
 
   unsigned pointerEvents() const override { return POINTER_PRESS | POINTER_CLICK | POINTER_FOCUS; }
+  void onPointerClick(const PointerEvent& e) override;
   void onSelect() override;
   void onDeselect() override;
 

@@ -266,12 +266,9 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
   eng::Ref<eng::ui::RectTransform> spin(spinning);
 
   co_await eng::waitRealSeconds(0.01);
-  auto op = world().loadSceneAsync(scene);
-  if (op->failed) {
-    // Nothing will come to take over the screen: the menu stays as it is and usable. The start
-    // overlay would otherwise wait for a level that never arrives.
-    eng::logError("main menu: cannot open scene " + std::to_string(scene) + " (" + op->error +
-                  "); staying on the menu");
+  auto op = openOnTop(scene);
+  if (!op) {
+    // The start overlay would otherwise wait for a level that never arrives.
     setStartGameObjVisibility(false);
     allowLoadingScene = true;
     co_return;
@@ -287,6 +284,15 @@ eng::Routine MainMenuScript::loadSceneCo(int x) {
   }
   changeShowable(false);
   allowLoadingScene = true;
+}
+
+std::shared_ptr<eng::AsyncOperation> MainMenuScript::openOnTop(int scene) {
+  auto op = world().loadSceneAsync(scene);
+  if (!op->failed) return op;
+  // Nothing will come to take over the screen: the menu stays as it is and usable.
+  eng::logError("main menu: cannot open scene " + std::to_string(scene) + " (" + op->error +
+                "); staying on the menu");
+  return nullptr;
 }
 
 void MainMenuScript::reloadInfLvl() {

@@ -18,6 +18,7 @@
 #include "engine/ref.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
+#include "engine/scene.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
@@ -154,7 +155,19 @@ class MainMenuScript final : public eng::Behaviour {
   eng::Ref<eng::ui::Image> profImg;
   eng::Ref<eng::ui::RectTransform> mainMenuElem;
   eng::Ref<eng::ui::RectTransform> customInfLvl;
+
+  // ===== custom words =====
+  // The most letters a custom word holds.
+  static constexpr int CUSTOM_WORD_MAX_LETTERS = 32;
+  // The panel's top edge offset at rest and raised out of the keyboard's way.
+  static constexpr float CUSTOM_INF_REST = 0;
+  static constexpr float CUSTOM_INF_RAISED = 400;
   std::vector<eng::Ref<eng::ui::InputField>> inputFieldList;
+  std::vector<eng::Ref<eng::ui::Text>> customHighScoreList;
+  std::vector<std::string> customWordsArray;
+  std::vector<char> allLetters = lettersAtoZ();
+  bool activateListeners = true;
+  eng::RoutineHandle lerpCustomInfCo;
 
   // ===== sound board and settings =====
   std::vector<eng::Ref<eng::AudioSource>> audioComponentArray;
@@ -215,8 +228,18 @@ class MainMenuScript final : public eng::Behaviour {
   void openSettings();
   void saveAndCloseBtnClicked();
 
-  // ===== custom words (the part the menu's back key needs) =====
+  // ===== custom words =====
+  void openCustomInf();
+  // Filters a typed character: the capital it stands for, or 0 to refuse it.
+  char32_t ValidateChar(char32_t charToValidate, int index, int i);
+  void onValueChangedInput(int i);
+  void onEnd(int i);
+  void onClickInputField();
+  eng::Routine upCustomInf();
+  eng::Routine normalCustomInf();
   std::string saveInputListView(int pos);
+  void openInfLvlWithCustomString(int pos);
+  eng::Routine LoadInfCustom();
   void onBackCustomInf();
 
   // ===== rocket factory and messages =====
@@ -239,6 +262,12 @@ class MainMenuScript final : public eng::Behaviour {
   static void applySprite(eng::ui::Image& image, const SpriteRef& sprite);
 
  private:
+  static std::vector<char> lettersAtoZ();
+  // Starts loading `scene` on top of the menu; none (the menu stays as it is, and says why in
+  // the log) when the scene cannot be opened.
+  std::shared_ptr<eng::AsyncOperation> openOnTop(int scene);
+  // Shows a word's best score under its field, or hides the label when there is none.
+  void showCustomHighScore(int i, const std::string& word);
   eng::Routine loadSceneCo(int x);
   eng::Routine reloadInfLvlCo();
   eng::Routine loadMainMenuCo(int currentLevel, bool openFactory);
