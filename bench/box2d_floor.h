@@ -2,6 +2,7 @@
 // of a game world, stepped on its own (what a frame would cost if the game only simulated).
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <cstdint>
@@ -82,6 +83,30 @@ inline std::unique_ptr<b2World> copyWorld(eng::World& from, int* bodies, int* fi
     }
   }
   return out;
+}
+
+// Steps a copy of `from` on its own for the benchmark's iterations. The copy is made anew every
+// `restartSteps` steps (untimed), so that its bodies stay where the game's are instead of flying
+// off.
+inline void runFloor(benchmark::State& state, eng::World& from, int restartSteps) {
+  int bodies = 0, fixtures = 0;
+  auto floor = copyWorld(from, &bodies, &fixtures);
+  if (!floor) {
+    state.SkipWithError("a collider sits on a layer Box2D's filter bits cannot hold");
+    return;
+  }
+  int steps = 0;
+  for (auto _ : state) {
+    if (++steps == restartSteps) {
+      state.PauseTiming();
+      floor = copyWorld(from, &bodies, &fixtures);
+      steps = 0;
+      state.ResumeTiming();
+    }
+    floor->Step(1.0f / 60.0f, 8, 3);
+  }
+  state.counters["bodies"] = bodies;
+  state.counters["fixtures"] = fixtures;
 }
 
 }  // namespace bench

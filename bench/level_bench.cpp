@@ -115,24 +115,7 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
 void BM_LevelBox2dFloor(benchmark::State& state) {
   PlayingLevel level;
   eng::World& w = level.w;
-  int bodies = 0, fixtures = 0;
-  auto floor = bench::copyWorld(w, &bodies, &fixtures);
-  if (!floor) {
-    state.SkipWithError("a collider sits on a layer Box2D's filter bits cannot hold");
-    return;
-  }
-  int steps = 0;
-  for (auto _ : state) {
-    if (++steps == FLOOR_RESTART_STEPS) {
-      state.PauseTiming();
-      floor = bench::copyWorld(w, &bodies, &fixtures);
-      steps = 0;
-      state.ResumeTiming();
-    }
-    floor->Step(1.0f / 60.0f, 8, 3);
-  }
-  state.counters["bodies"] = bodies;
-  state.counters["fixtures"] = fixtures;
+  bench::runFloor(state, w, FLOOR_RESTART_STEPS);
 }
 BENCHMARK(BM_LevelBox2dFloor)->Unit(benchmark::kMicrosecond);
 

@@ -22,23 +22,11 @@
 #include "game/core/user_class.h"
 #include "game/gameplay/player.h"
 #include "game/levels/game_manager.h"
+#include "temp_dir.h"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nimbra_ads_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 class AdsDriver : public ::testing::Test {
  protected:

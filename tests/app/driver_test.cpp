@@ -30,6 +30,7 @@
 #include "engine/world.h"
 #include "game/gameplay/player.h"
 #include "program_run.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -38,20 +39,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 constexpr int FIXTURE_SCENE = 5;
-
-// A temporary folder that goes away with the test.
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nimbra_app_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 std::vector<std::string> keysOf(const Json& j) {
   std::vector<std::string> keys;

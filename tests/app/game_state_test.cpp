@@ -38,6 +38,7 @@
 #include "game/levels/game_manager.h"
 #include "game/menu/main_menu_script.h"
 #include "platform/ads/fake_ads.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -45,19 +46,6 @@ constexpr double FRAME = 1.0 / 60.0;
 constexpr int LOAD_FRAMES = 600;
 // A UFO and an ellipse mover besides the comets and the magics.
 constexpr int BUSY_LEVEL = 35;
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nimbra_game_XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 template <class Done>
 bool stepUntil(eng::World& world, Done done) {

@@ -44,6 +44,19 @@ class StandInSdk::Handles {
   virtual InterstitialAd* interstitial() { return nullptr; }
   virtual RewardedAd* rewarded() { return nullptr; }
 
+ protected:
+  // What every kind of handle does the same way, once its stand-in is still there.
+  void loadIt() {
+    if (StandInSdk* s = sdk()) s->load(id_);
+  }
+  bool itIsLoaded() const {
+    const StandInSdk* s = sdk();
+    return s && s->slot(id_)->state == AdState::Loaded;
+  }
+  void showIt() {
+    if (StandInSdk* s = sdk()) s->show(id_);
+  }
+
  private:
   std::weak_ptr<StandInSdk*> sdk_;
   int id_;
@@ -53,9 +66,7 @@ class StandInSdk::Handles {
 class StandInSdk::Banner final : public BannerView, public Handles {
  public:
   using Handles::Handles;
-  void loadAd(const AdRequest&) override {
-    if (StandInSdk* s = sdk()) s->load(id());
-  }
+  void loadAd(const AdRequest&) override { loadIt(); }
   void show() override { setShown(true); }
   void hide() override { setShown(false); }
   void destroy() override { release(); }
@@ -72,16 +83,9 @@ class StandInSdk::Banner final : public BannerView, public Handles {
 class StandInSdk::Interstitial final : public InterstitialAd, public Handles {
  public:
   using Handles::Handles;
-  void loadAd(const AdRequest&) override {
-    if (StandInSdk* s = sdk()) s->load(id());
-  }
-  bool isLoaded() const override {
-    const StandInSdk* s = sdk();
-    return s && s->slot(id())->state == AdState::Loaded;
-  }
-  void show() override {
-    if (StandInSdk* s = sdk()) s->show(id());
-  }
+  void loadAd(const AdRequest&) override { loadIt(); }
+  bool isLoaded() const override { return itIsLoaded(); }
+  void show() override { showIt(); }
   void destroy() override { release(); }
   InterstitialAd* interstitial() override { return this; }
 };
@@ -89,16 +93,9 @@ class StandInSdk::Interstitial final : public InterstitialAd, public Handles {
 class StandInSdk::Rewarded final : public RewardedAd, public Handles {
  public:
   using Handles::Handles;
-  void loadAd(const AdRequest&) override {
-    if (StandInSdk* s = sdk()) s->load(id());
-  }
-  bool isLoaded() const override {
-    const StandInSdk* s = sdk();
-    return s && s->slot(id())->state == AdState::Loaded;
-  }
-  void show() override {
-    if (StandInSdk* s = sdk()) s->show(id());
-  }
+  void loadAd(const AdRequest&) override { loadIt(); }
+  bool isLoaded() const override { return itIsLoaded(); }
+  void show() override { showIt(); }
   RewardedAd* rewarded() override { return this; }
 };
 
