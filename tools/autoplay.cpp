@@ -125,9 +125,8 @@ constexpr double UFO_WEIGHT = 800;
 // Comets appear at the screen's edges; waiting right there leaves no time to react.
 constexpr double EDGE_ROOM = 0.7;
 constexpr double EDGE_WEIGHT = 2;
-// A rising letter: the lowest part of it (within this of its lowest point) is its way out, and a
-// spot whose way out the spikes close within CLOSING_TIME seconds costs up to CLOSING_WEIGHT.
-constexpr double BOTTOM_BAND = 0.4;
+// A rising letter: a spot whose way out the spikes close within CLOSING_TIME seconds costs up to
+// CLOSING_WEIGHT.
 constexpr double CLOSING_TIME = 4;
 constexpr double CLOSING_WEIGHT = 200;
 // A rocket that moves farther than this in one frame went through a portal.
@@ -326,22 +325,21 @@ class Grid {
     penaltyTime_.resize(n);
   }
 
-  // A letter that rises into the spikes: `up` is the screen's up in the grid's frame. Each cell
-  // learns how high the way out of it to the letter's bottom has to climb, so that a pocket the
-  // spikes will close is left while its way out is still open.
-  void riseInto(Vec up) {
+  // A letter that rises into the spikes: `up` is the screen's up in the grid's frame and `exits`
+  // the places its way out (the exit portal) may open at. Each cell learns how high the way to the
+  // nearest of them has to climb, so that a pocket the spikes will close is left while its way
+  // out is still open.
+  void riseInto(Vec up, const std::vector<Vec>& exits) {
     up_ = up;
     std::vector<double> h(free_.size(), INF);
-    double lowest = INF;
-    for (int k = 0; k < static_cast<int>(free_.size()); ++k)
-      if (free_[u(k)]) lowest = std::min(lowest, heightOf(k));
     using Item = std::pair<double, int>;
     std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
-    for (int k = 0; k < static_cast<int>(free_.size()); ++k)
-      if (free_[u(k)] && heightOf(k) <= lowest + BOTTOM_BAND) {
-        h[u(k)] = heightOf(k);
-        open.push({h[u(k)], k});
-      }
+    for (const Vec& e : exits) {
+      const int k = nearestFree(e);
+      if (k < 0) continue;
+      h[u(k)] = heightOf(k);
+      open.push({h[u(k)], k});
+    }
     while (!open.empty()) {
       auto [d, k] = open.top();
       open.pop();

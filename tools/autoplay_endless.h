@@ -111,6 +111,7 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
                          const std::string& word, const std::optional<Pictures>& pictures = {}) {
   static std::array<std::unique_ptr<Grid>, 26> grids;
   static std::array<Vec, 26> hubs;
+  static std::array<std::vector<Vec>, 26> exitsOf;
   RunResult r;
   r.run = run;
   const auto dir = std::filesystem::temp_directory_path() /
@@ -239,10 +240,11 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
               exits.push_back(Vec{spot.from.x + spot.to.x, spot.from.y + spot.to.y} *
                               (0.5 * shape.scale));
             hubs[k] = g->hubOf(exits);
+            exitsOf[k] = exits;
           }
           const RideFrame ride(*letter, rise(*hs));
           const Vec up = ride.dir({0, 1});
-          if (!g->rises()) g->riseInto(up);
+          if (!g->rises()) g->riseInto(up, exitsOf[k]);
           std::vector<Hazard> hazards;
           for (const Hazard& h : seen) hazards.push_back(ride.in(h));
           // The spikes: a line along the top that comes down the letter as it rises.
@@ -274,7 +276,7 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
               goal.push_back(at);
             }
             // Otherwise the rocket waits where it can reach any of the letter's exits soonest.
-            if (goal.empty() && g->openAt(hubs[k], 0))
+            if (goal.empty())
               goal.assign(static_cast<std::size_t>(TOKEN_HORIZON / TOKEN_STEP) + 1, hubs[k]);
           }
           // The exit portal's worth grows as the spikes come down to it: a comet costs a heart,
