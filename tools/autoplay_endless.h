@@ -2,8 +2,9 @@
 // planner (autoplay.cpp includes this after it) in the frame of the letter the rocket is in, as
 // the letters rise: the comets, the beams and the spikes along the top are brought into that
 // frame, moving as they move against the letter, and the goal is the exit portal once it is set
-// up, the astronaut before that, and otherwise the safest spot near where the rocket is. It
-// reads where things are and only touches the screen. A run ends by the spikes, the last heart,
+// up, the astronaut before that (while it flies where the spikes will not close the way out),
+// and otherwise the spot from which the letter's exits are nearest. It reads where things are
+// and only touches the screen. A run ends by the spikes, the last heart,
 // a black hole or the time limit.
 #pragma once
 
