@@ -14,9 +14,10 @@
 // --restart-at presses pause and restart once the level has been played that long.
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 // --endless plays endless runs instead (autoplay_endless.h): one JSON line per run (score,
-// letters passed, seconds, how it ended) and a summary line; --word spells a custom word;
-// --shot saves DIR/endless_run.png that far into the first run and DIR/endless_portal.png in
-// the middle of its first jump.
+// letters passed, seconds, how it ended) and a summary line; --word types a custom word into
+// the words panel and plays it; --shot saves DIR/endless_run.png that far into the first run
+// and DIR/endless_portal.png, endless_portal_2.png, endless_portal_3.png in the middle of its
+// first three jumps.
 #include <algorithm>
 #include <array>
 #include <cctype>

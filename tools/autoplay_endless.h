@@ -97,7 +97,9 @@ inline eng::Vec2 xy(eng::Vec3 v) {
   return {v.x, v.y};
 }
 
-// Pictures of the first run: one `runAt` seconds in, one in the middle of the first jump.
+// Pictures of the first run: one `runAt` seconds in, and one in the middle of each of its first
+// JUMP_PICTURES jumps (endless_portal.png, endless_portal_2.png, ...).
+constexpr int JUMP_PICTURES = 3;
 struct Pictures {
   std::filesystem::path dir;
   double runAt = 3;
@@ -127,8 +129,9 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
              : std::nullopt;
     app::App app(options);
     std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
-    bool runShot = false, jumpShot = false;
-    auto picture = [&](const char* name) {
+    bool runShot = false;
+    int jumpShots = 0;
+    auto picture = [&](const std::string& name) {
       if (std::string e = app::saveOffscreenPicture(app.world(), renderer, pictures->dir / name);
           !e.empty())
         std::cerr << "autoplay: no picture " << name << ": " << e << '\n';
@@ -205,10 +208,11 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
           picture("endless_run.png");
           runShot = true;
         }
-        if (!jumpShot && p->scaleUpDownActive && p->scaleUpDonwInt == 0 &&
-            p->transform().localScale().x < 0.5f * p->pscaleOG) {
-          picture("endless_portal.png");
-          jumpShot = true;
+        if (jumpShots < JUMP_PICTURES && hs->lettersPassed == jumpShots && p->scaleUpDownActive &&
+            p->scaleUpDonwInt == 0 && p->transform().localScale().x < 0.5f * p->pscaleOG) {
+          ++jumpShots;
+          picture(jumpShots == 1 ? std::string("endless_portal.png")
+                                 : "endless_portal_" + std::to_string(jumpShots) + ".png");
         }
       }
       // After a jump the drag anchor is gone: the finger lands afresh.
