@@ -112,9 +112,13 @@ inline Vec rise(const HeartScript& hs) {
 
 inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
                          const std::string& word, const std::optional<Pictures>& pictures = {}) {
-  static std::array<std::unique_ptr<Grid>, 26> grids;
-  static std::array<Vec, 26> hubs;
-  static std::array<std::vector<Vec>, 26> exitsOf;
+  // What the bot works out once per letter shape, for every run it plays.
+  struct Letter {
+    std::unique_ptr<Grid> grid;
+    std::vector<Vec> exits;  // where the exit portal may open, in the grid's frame
+    Vec hub;                 // where to wait for it
+  };
+  static std::array<Letter, 26> known;
   RunResult r;
   r.run = run;
   const auto dir = std::filesystem::temp_directory_path() /
@@ -235,21 +239,20 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
         if (letter != planned.get() || f % REPLAN_FRAMES == 0) {
           planned = letter;
           const auto k = static_cast<std::size_t>(letter->name[0] - 'A');
-          auto& g = grids[k];
-          if (!g) {
+          Letter& l = known[k];
+          if (!l.grid) {
             const letters::LetterShape shape =
                 letters::buildEndlessShape(letter->name[0], noPictures());
-            g = std::make_unique<Grid>(shape, false);
-            std::vector<Vec> exits;
+            l.grid = std::make_unique<Grid>(shape, false);
             for (const auto& spot : letters::endlessExitSpots(letter->name[0]))
-              exits.push_back(Vec{spot.from.x + spot.to.x, spot.from.y + spot.to.y} *
-                              (0.5 * shape.scale));
-            hubs[k] = g->hubOf(exits);
-            exitsOf[k] = exits;
+              l.exits.push_back(Vec{spot.from.x + spot.to.x, spot.from.y + spot.to.y} *
+                                (0.5 * shape.scale));
+            l.hub = l.grid->hubOf(l.exits);
           }
+          Grid* g = l.grid.get();
           const RideFrame ride(*letter, rise(*hs));
           const Vec up = ride.dir({0, 1});
-          if (!g->rises()) g->riseInto(up, exitsOf[k]);
+          if (!g->rises()) g->riseInto(up, l.exits);
           std::vector<Hazard> hazards;
           for (const Hazard& h : seen) hazards.push_back(ride.in(h));
           // The spikes: a line along the top that comes down the letter as it rises.
@@ -282,7 +285,7 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
             }
             // Otherwise the rocket waits where it can reach any of the letter's exits soonest.
             if (goal.empty())
-              goal.assign(static_cast<std::size_t>(TOKEN_HORIZON / TOKEN_STEP) + 1, hubs[k]);
+              goal.assign(static_cast<std::size_t>(TOKEN_HORIZON / TOKEN_STEP) + 1, l.hub);
           }
           // The exit portal's worth grows as the spikes come down to it: a comet costs a heart,
           // the spikes the run.
