@@ -130,7 +130,8 @@ for shot in "4 2" "14 4" "20 6" "64 6" "86 6"; do
   "$build/tools/autoplay" --levels "$1-$1" --time-limit 90 --seed 1 --quiet --shot "$2" "$tmp" || true
 done
 
-# The endless run from the menu: a picture 4 s into the first run and one in its first jump.
+# The endless run from the menu: a picture 4 s into the first run and one in each of its first
+# three jumps.
 "$build/tools/autoplay" --endless 1 --seed 1 --quiet --shot 4 "$tmp" >/dev/null || true
 
 for f in "$tmp"/*.png; do half "$f" "$out/$(basename "$f")"; done

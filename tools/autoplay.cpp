@@ -14,9 +14,10 @@
 // --restart-at presses pause and restart once the level has been played that long.
 // Prints a table and one JSON line per level; exits 1 when a level was not won.
 // --endless plays endless runs instead (autoplay_endless.h): one JSON line per run (score,
-// letters passed, seconds, how it ended) and a summary line; --word spells a custom word;
-// --shot saves DIR/endless_run.png that far into the first run and DIR/endless_portal.png in
-// the middle of its first jump.
+// letters passed, seconds, how it ended) and a summary line; --word types a custom word into
+// the words panel and plays it; --shot saves DIR/endless_run.png that far into the first run
+// and DIR/endless_portal.png, endless_portal_2.png, endless_portal_3.png in the middle of its
+// first three jumps.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -61,8 +62,6 @@
 #include "game/menu/main_menu_script.h"
 
 #include <unistd.h>
-
-#include "autoplay_endless.h"
 
 namespace {
 
@@ -127,6 +126,10 @@ constexpr double UFO_WEIGHT = 800;
 // Comets appear at the screen's edges; waiting right there leaves no time to react.
 constexpr double EDGE_ROOM = 0.7;
 constexpr double EDGE_WEIGHT = 2;
+// A rising letter: a spot whose way out the spikes close within CLOSING_TIME seconds costs up to
+// CLOSING_WEIGHT.
+constexpr double CLOSING_TIME = 4;
+constexpr double CLOSING_WEIGHT = 200;
 // A rocket that moves farther than this in one frame went through a portal.
 constexpr double JUMP = 0.5;
 constexpr std::int64_t REGRIP_FRAMES = 90;
@@ -291,22 +294,28 @@ double penaltyOf(double gap) {
 }
 
 // The free cells of the letter and a search over them, in space and (roughly) time, for the
-// best spot to meet the token.
+// best spot to meet the token. The grid is in world units around the shape's origin (a shape
+// carrying a scale is grown to it); a level letter stands still on the screen, so its grid also
+// keeps the rocket off the screen's edges, where the comets come in. An endless letter rises,
+// so its edges are not fixed to it (`screenEdges` false): the caller brings its hazards into the
+// letter's frame instead.
 class Grid {
  public:
-  explicit Grid(const letters::LetterShape& shape) {
+  explicit Grid(const letters::LetterShape& shape, bool screenEdges = true) {
     const auto& b = shape.bounds;
-    x0_ = b.minX;
-    y0_ = b.minY;
-    w_ = static_cast<int>(std::ceil(b.width() / CELL)) + 1;
-    h_ = static_cast<int>(std::ceil(b.height() / CELL)) + 1;
+    const double k = shape.scale;
+    x0_ = b.minX * k;
+    y0_ = b.minY * k;
+    w_ = static_cast<int>(std::ceil(b.width() * k / CELL)) + 1;
+    h_ = static_cast<int>(std::ceil(b.height() * k / CELL)) + 1;
     const auto n = static_cast<std::size_t>(w_ * h_);
     free_.assign(n, false);
     edge_.assign(n, 0);
     for (int j = 0; j < h_; ++j)
       for (int i = 0; i < w_; ++i) {
         Vec c = centre(i, j);
-        free_[idx(i, j)] = shape.clearance({c.x, c.y}) > WALL_ROOM;
+        free_[idx(i, j)] = shape.clearance({c.x / k, c.y / k}) * k > WALL_ROOM;
+        if (!screenEdges) continue;
         double toEdge = std::min(letters::SCB_X - std::abs(c.x), letters::SCB_Y - std::abs(c.y));
         if (toEdge < EDGE_ROOM) edge_[idx(i, j)] = EDGE_WEIGHT * (EDGE_ROOM - toEdge) / EDGE_ROOM;
       }
@@ -317,11 +326,96 @@ class Grid {
     penaltyTime_.resize(n);
   }
 
+  // A letter that rises into the spikes: `up` is the screen's up in the grid's frame and `exits`
+  // the places its way out (the exit portal) may open at. Each cell learns how high the way to the
+  // nearest of them has to climb, so that a pocket the spikes will close is left while its way
+  // out is still open.
+  void riseInto(Vec up, const std::vector<Vec>& exits) {
+    up_ = up;
+    std::vector<double> h(free_.size(), INF);
+    using Item = std::pair<double, int>;
+    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    for (const Vec& e : exits) {
+      const int k = nearestFree(e);
+      if (k < 0) continue;
+      h[u(k)] = heightOf(k);
+      open.push({h[u(k)], k});
+    }
+    while (!open.empty()) {
+      auto [d, k] = open.top();
+      open.pop();
+      if (d > h[u(k)]) continue;
+      const int i = k % w_, j = k / w_;
+      for (int n = 0; n < 8; ++n) {
+        const int ni = i + DI[n], nj = j + DJ[n];
+        if (ni < 0 || nj < 0 || ni >= w_ || nj >= h_ || !free_[idx(ni, nj)]) continue;
+        const int nk = static_cast<int>(idx(ni, nj));
+        const double nd = std::max(d, heightOf(nk));
+        if (nd < h[u(nk)]) {
+          h[u(nk)] = nd;
+          open.push({nd, nk});
+        }
+      }
+    }
+    climb_ = std::move(h);
+  }
+  bool rises() const { return !climb_.empty(); }
+  // The spot from which the farthest of `spots` is nearest along the corridors: where to wait
+  // for a portal that may open at any of them.
+  Vec hubOf(const std::vector<Vec>& spots) const {
+    std::vector<double> worst(free_.size(), 0);
+    for (const Vec& p : spots) {
+      const int g = nearestFree(p);
+      if (g < 0) continue;
+      std::vector<double> d(free_.size(), INF);
+      using Item = std::pair<double, int>;
+      std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+      d[u(g)] = 0;
+      open.push({0, g});
+      while (!open.empty()) {
+        auto [dk, k] = open.top();
+        open.pop();
+        if (dk > d[u(k)]) continue;
+        const int i = k % w_, j = k / w_;
+        for (int n = 0; n < 8; ++n) {
+          const int ni = i + DI[n], nj = j + DJ[n];
+          if (ni < 0 || nj < 0 || ni >= w_ || nj >= h_ || !free_[idx(ni, nj)]) continue;
+          const int nk = static_cast<int>(idx(ni, nj));
+          const double nd = dk + (n < 4 ? 1.0 : 1.4142) * CELL;
+          if (nd < d[u(nk)]) {
+            d[u(nk)] = nd;
+            open.push({nd, nk});
+          }
+        }
+      }
+      for (std::size_t k = 0; k < d.size(); ++k) worst[k] = std::max(worst[k], d[k]);
+    }
+    int best = -1;
+    for (int k = 0; k < static_cast<int>(free_.size()); ++k)
+      if (free_[u(k)] && (best < 0 || worst[u(k)] < worst[u(best)])) best = k;
+    return best < 0 ? Vec{} : centre(best % w_, best / w_);
+  }
+  // Whether p is in the letter's corridors t seconds from now with its way out still open.
+  bool openAt(Vec p, double t) const {
+    const int i = static_cast<int>(std::lround((p.x - x0_) / CELL));
+    const int j = static_cast<int>(std::lround((p.y - y0_) / CELL));
+    if (i < 0 || j < 0 || i >= w_ || j >= h_ || !free_[idx(i, j)]) return false;
+    return closingCost(static_cast<int>(idx(i, j)), t) == 0;
+  }
+  // Where the spikes' reach is now (height along `up` in the grid's frame) and how fast it comes
+  // down the letter.
+  void spikesAt(double height, double speed) {
+    spikesHeight_ = height;
+    spikesSpeed_ = speed;
+  }
+
   // The point to steer at now. `token` is the token's foreseen flight, one place per
-  // TOKEN_STEP from now (empty when there is none to catch).
+  // TOKEN_STEP from now (empty when there is none to catch); `gapWeight` what each unit of
+  // missing it costs.
   Vec steer(Vec from, const std::vector<Hazard>& hazards, const std::vector<UfoLane>& lanes,
-            const std::vector<Vec>& token) {
+            const std::vector<Vec>& token, double gapWeight = GAP_WEIGHT) {
     lanes_ = &lanes;
+    gapWeight_ = gapWeight;
     int s = nearestFree(from);
     if (s < 0) return from;
     std::fill(cost_.begin(), cost_.end(), INF);
@@ -334,8 +428,6 @@ class Grid {
     open.push({0, s});
     int best = s;
     double bestScore = INF;
-    static constexpr int DI[] = {1, -1, 0, 0, 1, 1, -1, -1};
-    static constexpr int DJ[] = {0, 0, 1, -1, 1, -1, 1, -1};
     while (!open.empty()) {
       auto [d, k] = open.top();
       open.pop();
@@ -431,21 +523,36 @@ class Grid {
       risk += STAY_SHARES[i] * SPEED *
               (penaltyOf(gapAt(hazards, c, t + STAY_TIMES[i])) +
                UFO_WEIGHT * laneRisk(*lanes_, c, t + STAY_TIMES[i]));
-    return STAY_WEIGHT * risk + edge_[u(k)];
+    return STAY_WEIGHT * risk + edge_[u(k)] + closingCost(k, t);
   }
+  // A rising letter: the cost of being in cell k t seconds from now, when its way out is about
+  // to climb into the spikes.
+  double closingCost(int k, double t) const {
+    if (climb_.empty() || spikesSpeed_ <= 0) return 0;
+    const double left = (spikesHeight_ - climb_[u(k)]) / spikesSpeed_ - t;
+    if (left >= CLOSING_TIME) return 0;
+    const double x = (CLOSING_TIME - std::max(0.0, left)) / CLOSING_TIME;
+    return CLOSING_WEIGHT * x * x;
+  }
+  double heightOf(int k) const {
+    const Vec c = centre(k % w_, k / w_);
+    return c.x * up_.x + c.y * up_.y;
+  }
+  static constexpr int DI[] = {1, -1, 0, 0, 1, 1, -1, -1};
+  static constexpr int DJ[] = {0, 0, 1, -1, 1, -1, 1, -1};
 
   // How well a rocket that reaches c after t seconds meets the token: its closest miss of the
   // token's later flight, plus the wait for it.
-  static double tokenCost(Vec c, double t, const std::vector<Vec>& token) {
+  double tokenCost(Vec c, double t, const std::vector<Vec>& token) const {
     if (token.empty()) return 0;
     const auto first = static_cast<std::size_t>(std::ceil(t / TOKEN_STEP));
     if (first >= token.size())
-      return GAP_WEIGHT * std::max(0.0, len(c - token.back()) - CATCH) + WAIT_WEIGHT * t;
+      return gapWeight_ * std::max(0.0, len(c - token.back()) - CATCH) + WAIT_WEIGHT * t;
     double best = INF;
     for (std::size_t i = first; i < token.size(); ++i) {
       double miss = std::max(0.0, len(c - token[i]) - CATCH);
       best = std::min(best,
-                      GAP_WEIGHT * miss + WAIT_WEIGHT * (static_cast<double>(i) * TOKEN_STEP - t));
+                      gapWeight_ * miss + WAIT_WEIGHT * (static_cast<double>(i) * TOKEN_STEP - t));
     }
     return best;
   }
@@ -457,6 +564,11 @@ class Grid {
   std::vector<double> cost_, length_, penalty_, penaltyTime_;
   std::vector<int> prev_;
   const std::vector<UfoLane>* lanes_ = nullptr;
+  double gapWeight_ = GAP_WEIGHT;
+  // A rising letter's: how high each cell's way out climbs, and the spikes.
+  Vec up_{0, 1};
+  std::vector<double> climb_;
+  double spikesHeight_ = INF, spikesSpeed_ = 0;
 };
 
 struct TempDir {
@@ -1062,6 +1174,9 @@ int usage(const std::string& why) {
 }
 
 }  // namespace
+
+// The endless runs reuse the planner above.
+#include "autoplay_endless.h"
 
 int main(int argc, char** argv) {
   int first = letters::FIRST_LEVEL, last = first;

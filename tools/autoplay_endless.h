@@ -1,11 +1,15 @@
-// The bot's endless runs: one finger, as a player plays them. In the letter the rocket is in it
-// plans a way through the corridors (in the letter's own frame, since the letters rise) to the
-// exit portal once it is set up, to the astronaut before that, and otherwise holds its place;
-// it reads where things are and only touches the screen. Comets are not avoided: a run ends by
-// the spikes, the last heart, or the time limit.
+// The bot's endless runs: one finger, as a player plays them. It plans with the level bot's
+// planner (autoplay.cpp includes this after it) in the frame of the letter the rocket is in, as
+// the letters rise: the comets, the beams and the spikes along the top are brought into that
+// frame, moving as they move against the letter, and the goal is the exit portal once it is set
+// up, the astronaut before that (while it flies where the spikes will not close the way out),
+// and otherwise the spot from which the letter's exits are nearest. It reads where things are
+// and only touches the screen. A run ends by the spikes, the last heart,
+// a black hole or the time limit.
 #pragma once
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <iomanip>
@@ -32,86 +36,52 @@
 #include "game/gameplay/player.h"
 #include "game/menu/main_menu_script.h"
 
+// Beside the level bot, in its file-local namespace.
+namespace {
 namespace endless_bot {
 
 constexpr double STEP = 1.0 / 60.0;
-constexpr double CELL = 0.1;  // the planning grid, in the shape's frame
-// Room the rocket's centre keeps from the walls, in world units.
-constexpr double ROOM = letters::ROCKET_RADIUS + 0.08;
-// How far along the way the finger's target runs (cells).
-constexpr int LEAD = 5;
+// The spikes hurt this close to the rocket's centre, plus a margin (world units).
+constexpr double SPIKES_REACH = HULL + 0.1;
+// Each unit short of the exit portal costs this much: the spikes are coming, so the way there
+// is worth a closer pass by a comet than the astronaut is.
+constexpr double PORTAL_WEIGHT = 8;
+// ... and up to this much more in the last URGENT_TIME seconds before the spikes reach it.
+constexpr double URGENT_WEIGHT = 600;
+constexpr double URGENT_TIME = 3;
+// This close to the exit portal the rocket heads straight for it.
+constexpr double FINAL_APPROACH = 0.6;
 
-// The free cells of one letter shape in its own frame, and the way between two of them.
-class LetterGrid {
- public:
-  explicit LetterGrid(char c) {
-    letters::BuildOptions o;
-    o.pixelsPerUnit = 0;
-    shape_ = letters::buildEndlessShape(c, o);
-    const auto& b = shape_.bounds;
-    x0_ = b.minX;
-    y0_ = b.minY;
-    w_ = static_cast<int>(std::ceil(b.width() / CELL)) + 1;
-    h_ = static_cast<int>(std::ceil(b.height() / CELL)) + 1;
-    free_.assign(static_cast<std::size_t>(w_ * h_), false);
-    for (int j = 0; j < h_; ++j)
-      for (int i = 0; i < w_; ++i)
-        free_[idx(i, j)] =
-            shape_.clearance({x0_ + i * CELL, y0_ + j * CELL}) * shape_.scale >= ROOM;
-  }
+// The frame of a rising letter: its origin and turn, in world units (its scale is left out, so
+// the planner's distances stay the world's). Things in the world are brought into it with the
+// letter's own motion taken off theirs.
+struct RideFrame {
+  Vec origin, velocity;
+  double c = 1, s = 0;  // the letter's turn
 
-  // The point LEAD cells along the way from `from` to `to` (both in the shape's frame), or `to`
-  // when no way is found.
-  eng::Vec2 toward(eng::Vec2 from, eng::Vec2 to) const {
-    const int s = nearestFree(from), g = nearestFree(to);
-    if (s < 0 || g < 0) return to;
-    std::vector<int> prev(free_.size(), -1);
-    std::queue<int> q;
-    q.push(g);
-    prev[static_cast<std::size_t>(g)] = g;
-    while (!q.empty()) {
-      const int k = q.front();
-      q.pop();
-      if (k == s) break;
-      const int i = k % w_, j = k / w_;
-      for (auto [di, dj] :
-           {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}}) {
-        const int ni = i + di, nj = j + dj;
-        if (ni < 0 || nj < 0 || ni >= w_ || nj >= h_) continue;
-        const int n = nj * w_ + ni;
-        if (!free_[static_cast<std::size_t>(n)] || prev[static_cast<std::size_t>(n)] >= 0) continue;
-        prev[static_cast<std::size_t>(n)] = k;
-        q.push(n);
-      }
+  explicit RideFrame(const eng::Object& letter, Vec containerVelocity) {
+    origin = toVec(letter.transform().position());
+    velocity = containerVelocity;
+    const eng::Vec3 x = letter.transform().transformDirection({1, 0, 0});
+    const double l = std::hypot(x.x, x.y);
+    if (l > 0) {
+      c = x.x / l;
+      s = x.y / l;
     }
-    if (prev[static_cast<std::size_t>(s)] < 0) return to;
-    int k = s;
-    for (int step = 0; step < LEAD && k != g; ++step) k = prev[static_cast<std::size_t>(k)];
-    if (k == g) return to;
-    return {static_cast<float>(x0_ + (k % w_) * CELL), static_cast<float>(y0_ + (k / w_) * CELL)};
   }
-
-  bool contains(eng::Vec2 p) const { return shape_.clearance({p.x, p.y}) > 0; }
-
- private:
-  std::size_t idx(int i, int j) const { return static_cast<std::size_t>(j * w_ + i); }
-  int nearestFree(eng::Vec2 p) const {
-    const int ci = static_cast<int>(std::lround((p.x - x0_) / CELL));
-    const int cj = static_cast<int>(std::lround((p.y - y0_) / CELL));
-    for (int r = 0; r < 12; ++r)
-      for (int dj = -r; dj <= r; ++dj)
-        for (int di = -r; di <= r; ++di) {
-          if (std::max(std::abs(di), std::abs(dj)) != r) continue;
-          const int i = ci + di, j = cj + dj;
-          if (i >= 0 && j >= 0 && i < w_ && j < h_ && free_[idx(i, j)]) return j * w_ + i;
-        }
-    return -1;
+  Vec dir(Vec w) const { return {c * w.x + s * w.y, -s * w.x + c * w.y}; }
+  Vec worldDir(Vec r) const { return {c * r.x - s * r.y, s * r.x + c * r.y}; }
+  // Where world point w is in the frame now, and t seconds from now for a point standing still.
+  Vec in(Vec w, double t = 0) const { return dir(w - origin - velocity * t); }
+  Vec out(Vec r) const { return origin + worldDir(r); }
+  Hazard in(Hazard h) const {
+    h.a = in(h.a);
+    h.b = in(h.b);
+    h.v = dir(h.v - velocity);
+    h.acc = dir(h.acc);
+    h.axis = dir(h.axis);
+    return h;
   }
-
-  letters::LetterShape shape_;
-  double x0_ = 0, y0_ = 0;
-  int w_ = 0, h_ = 0;
-  std::vector<bool> free_;
 };
 
 struct RunResult {
@@ -127,15 +97,28 @@ inline eng::Vec2 xy(eng::Vec3 v) {
   return {v.x, v.y};
 }
 
-// Pictures of the first run: one `runAt` seconds in, one in the middle of the first jump.
+// Pictures of the first run: one `runAt` seconds in, and one in the middle of each of its first
+// JUMP_PICTURES jumps (endless_portal.png, endless_portal_2.png, ...).
+constexpr int JUMP_PICTURES = 3;
 struct Pictures {
   std::filesystem::path dir;
   double runAt = 3;
 };
 
+// How fast the letters rise.
+inline Vec rise(const HeartScript& hs) {
+  return hs.rbObj ? toVec(hs.rbObj->velocity()) : Vec{0, hs.velocityUp};
+}
+
 inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
                          const std::string& word, const std::optional<Pictures>& pictures = {}) {
-  static std::array<std::unique_ptr<LetterGrid>, 26> grids;
+  // What the bot works out once per letter shape, for every run it plays.
+  struct Letter {
+    std::unique_ptr<Grid> grid;
+    std::vector<Vec> exits;  // where the exit portal may open, in the grid's frame
+    Vec hub;                 // where to wait for it
+  };
+  static std::array<Letter, 26> known;
   RunResult r;
   r.run = run;
   const auto dir = std::filesystem::temp_directory_path() /
@@ -150,8 +133,9 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
              : std::nullopt;
     app::App app(options);
     std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
-    bool runShot = false, jumpShot = false;
-    auto picture = [&](const char* name) {
+    bool runShot = false;
+    int jumpShots = 0;
+    auto picture = [&](const std::string& name) {
       if (std::string e = app::saveOffscreenPicture(app.world(), renderer, pictures->dir / name);
           !e.empty())
         std::cerr << "autoplay: no picture " << name << ": " << e << '\n';
@@ -176,10 +160,23 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
         return r;
       }
     } else {
-      // What the custom words panel does before it starts a run with its word.
-      PrefsX::SetBool("custom", true);
-      app.prefs().setString("customWord", word);
-      world.loadSceneAsync(MainMenuScript::infIndex);
+      // The custom words panel: the word typed into its first field and played from there.
+      for (const char* button : {"CustomWordsBtn", "CustomWordField0"}) {
+        if (auto c = eng::ui::click(world, button); !c.ok) {
+          r.error = std::string(button) + ": " + c.error;
+          return r;
+        }
+        for (int i = 0; i < 20; ++i) world.step(STEP);
+      }
+      // Whatever the field held goes first, a letter at a time.
+      if (auto c = eng::ui::type(world, std::string(32, '\b') + word); !c.ok) {
+        r.error = "typing " + word + ": " + c.error;
+        return r;
+      }
+      if (auto c = eng::ui::click(world, "CustomPlayBtn0"); !c.ok) {
+        r.error = "CustomPlayBtn0: " + c.error;
+        return r;
+      }
     }
     for (int i = 0; i < 600 && !(HeartScript::instance && HeartScript::instance->curLetter); ++i)
       world.step(STEP);
@@ -188,12 +185,23 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
       r.error = "the run did not start";
       return r;
     }
+    if (!word.empty()) {
+      std::string spelled = word;
+      for (char& c : spelled) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (!hs->isCustomInf || hs->wordBank.empty() || hs->wordBank.front() != spelled) {
+        r.error = "the run does not spell " + spelled;
+        return r;
+      }
+    }
     const eng::Vec2 offset{0, -0.5f};  // the finger below the rocket, off what it steers
     eng::Vec2 lastPos{1e9f, 1e9f};
     bool down = false, wiggle = false;
     const auto limit = static_cast<std::int64_t>(std::ceil(timeLimit / STEP));
     std::int64_t f = 0;
     int passedSeen = 0;
+    HazardWatch watch;
+    eng::Ref<eng::Object> planned;  // the letter of the plan
+    Vec target{};
     for (; f < limit; ++f) {
       hs = HeartScript::instance.get();
       Player* p = Player::instance.get();
@@ -204,10 +212,11 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
           picture("endless_run.png");
           runShot = true;
         }
-        if (!jumpShot && p->scaleUpDownActive && p->scaleUpDonwInt == 0 &&
-            p->transform().localScale().x < 0.5f * p->pscaleOG) {
-          picture("endless_portal.png");
-          jumpShot = true;
+        if (jumpShots < JUMP_PICTURES && hs->lettersPassed == jumpShots && p->scaleUpDownActive &&
+            p->scaleUpDonwInt == 0 && p->transform().localScale().x < 0.5f * p->pscaleOG) {
+          ++jumpShots;
+          picture(jumpShots == 1 ? std::string("endless_portal.png")
+                                 : "endless_portal_" + std::to_string(jumpShots) + ".png");
         }
       }
       // After a jump the drag anchor is gone: the finger lands afresh.
@@ -225,27 +234,82 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
         continue;
       }
       eng::Object* letter = hs->curLetter.get();
-      eng::Vec2 target = pos;
+      const std::vector<Hazard> seen = watch.read(world, f);
       if (letter && !letter->name.empty() && letter->name[0] >= 'A' && letter->name[0] <= 'Z') {
-        auto& g = grids[static_cast<std::size_t>(letter->name[0] - 'A')];
-        if (!g) g = std::make_unique<LetterGrid>(letter->name[0]);
-        auto toLocal = [&](eng::Vec2 w) {
-          return xy(letter->transform().inverseTransformPoint({w.x, w.y, 0}));
-        };
-        std::optional<eng::Vec2> goal;
-        if (hs->portal1 && hs->portal1->activeInHierarchy() && hs->portal1->parent() == letter) {
-          goal = xy(hs->portal1->transform().position());
-        } else if (p->letterObj && p->letterObj->activeInHierarchy() && p->collideToken) {
-          const eng::Vec2 t = xy(p->letterObj->transform().position());
-          if (g->contains(toLocal(t))) goal = t;
+        if (letter != planned.get() || f % REPLAN_FRAMES == 0) {
+          planned = letter;
+          const auto k = static_cast<std::size_t>(letter->name[0] - 'A');
+          Letter& l = known[k];
+          if (!l.grid) {
+            const letters::LetterShape shape =
+                letters::buildEndlessShape(letter->name[0], noPictures());
+            l.grid = std::make_unique<Grid>(shape, false);
+            for (const auto& spot : letters::endlessExitSpots(letter->name[0]))
+              l.exits.push_back(Vec{spot.from.x + spot.to.x, spot.from.y + spot.to.y} *
+                                (0.5 * shape.scale));
+            l.hub = l.grid->hubOf(l.exits);
+          }
+          Grid* g = l.grid.get();
+          const RideFrame ride(*letter, rise(*hs));
+          const Vec up = ride.dir({0, 1});
+          if (!g->rises()) g->riseInto(up, l.exits);
+          std::vector<Hazard> hazards;
+          for (const Hazard& h : seen) hazards.push_back(ride.in(h));
+          // The spikes: a line along the top that comes down the letter as it rises.
+          Hazard spikes;
+          spikes.a = {-4 * letters::SCB_X, hs->spikesY};
+          spikes.b = {4 * letters::SCB_X, hs->spikesY};
+          spikes.radius = SPIKES_REACH;
+          spikes.name = "Spikes";
+          hazards.push_back(ride.in(spikes));
+          // The goal as a token that stands still in the letter (the exit portal) or flies
+          // through it (the astronaut).
+          std::vector<Vec> goal;
+          const bool portal =
+              hs->portal1 && hs->portal1->activeInHierarchy() && hs->portal1->parent() == letter;
+          // Until the exit portal is up the rocket keeps to where it can still get down from
+          // once the spikes come; then the portal is the way out.
+          const Vec spikesNow = ride.in(Vec{0, hs->spikesY - SPIKES_REACH});
+          g->spikesAt(spikesNow.x * up.x + spikesNow.y * up.y, portal ? 0 : len(rise(*hs)));
+          if (portal) {
+            goal.assign(static_cast<std::size_t>(TOKEN_HORIZON / TOKEN_STEP) + 1,
+                        ride.in(toVec(hs->portal1->transform().position())));
+          } else {
+            // The astronaut only as long as it flies where the rocket may safely be.
+            const std::vector<Vec> flight = tokenFlight(world);
+            for (std::size_t i = 0; i < flight.size(); ++i) {
+              const double t = static_cast<double>(i) * TOKEN_STEP;
+              const Vec at = ride.in(flight[i], t);
+              if (!g->openAt(at, t)) break;
+              goal.push_back(at);
+            }
+            // Otherwise the rocket waits where it can reach any of the letter's exits soonest.
+            if (goal.empty())
+              goal.assign(static_cast<std::size_t>(TOKEN_HORIZON / TOKEN_STEP) + 1, l.hub);
+          }
+          // The exit portal's worth grows as the spikes come down to it: a comet costs a heart,
+          // the spikes the run.
+          double weight = GAP_WEIGHT;
+          if (portal) {
+            const Vec at = ride.in(toVec(hs->portal1->transform().position()));
+            const double spikesH = spikesNow.x * up.x + spikesNow.y * up.y;
+            const double left = (spikesH - (at.x * up.x + at.y * up.y)) / len(rise(*hs));
+            weight = PORTAL_WEIGHT + URGENT_WEIGHT * std::max(0.0, 1 - left / URGENT_TIME);
+          }
+          target = ride.out(g->steer(ride.in(toVec(pos)), hazards, {}, goal, weight));
+          // The last stretch straight into the portal: it may sit closer to a wall than the
+          // planner's cells go.
+          if (portal) {
+            const Vec at = toVec(hs->portal1->transform().position());
+            if (len(at - toVec(pos)) < FINAL_APPROACH) target = at;
+          }
         }
-        if (goal) {
-          const eng::Vec2 local = g->toward(toLocal(pos), toLocal(*goal));
-          target = xy(letter->transform().transformPoint({local.x, local.y, 0}));
-        }
+      } else {
+        target = toVec(pos);
       }
       wiggle = !wiggle;
-      const eng::Vec2 finger = target + offset + eng::Vec2{wiggle ? 0.002f : -0.002f, 0};
+      const eng::Vec2 finger{static_cast<float>(target.x + (wiggle ? 0.002 : -0.002)),
+                             static_cast<float>(target.y) + offset.y};
       input->touchMove(world.camera().worldToScreen(finger));
       world.step(STEP);
     }
@@ -308,3 +372,4 @@ inline int playRuns(int runs, std::optional<std::uint64_t> seed, double timeLimi
 }
 
 }  // namespace endless_bot
+}  // namespace

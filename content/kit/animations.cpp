@@ -1,6 +1,5 @@
 #include "content/kit/animations.h"
 
-
 #include "content/kit/play_layout.h"
 #include "engine/anim_channels.h"
 #include "engine/anim_clip.h"
@@ -132,7 +131,13 @@ const Controller& lightMask() {
 
 const Controller& portal() {
   static const Controller c = [] {
-    auto swirl = Clip("PortalSwirl").loop().rotationZ("", {{0, 0}, {2.5f, -360}}).build();
+    // The swirl holds the open size too: a portal hidden right after it closed starts over here
+    // when it is shown again (under the next letter), and must come back open, collider and all.
+    auto swirl = Clip("PortalSwirl")
+                     .loop()
+                     .rotationZ("", {{0, 0}, {2.5f, -360}})
+                     .scale("", {{0, uniform(1)}, {2.5f, uniform(1)}})
+                     .build();
     auto off =
         Clip("PortalOff").scale("", {{0, uniform(1), Ease::EaseIn}, {0.4f, uniform(0)}}).build();
     auto on =

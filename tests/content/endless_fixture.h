@@ -42,7 +42,7 @@ class EndlessRun : public ::testing::Test {
     eng::Prefs::setCurrent(nullptr);
   }
 
-  // The menu, then ENDLESS (with `word`, the custom-word start the words panel makes).
+  // The menu, then ENDLESS (with `word`, a run started from the custom words panel).
   void startRun(const std::string& word = "") {
     world = std::make_unique<eng::World>();
     input = std::make_shared<eng::ScriptedInput>();
@@ -54,9 +54,13 @@ class EndlessRun : public ::testing::Test {
     if (word.empty()) {
       click("EndlessBtn");
     } else {
-      PrefsX::SetBool("custom", true);
-      prefs->setString("customWord", word);
-      world->loadSceneAsync(MainMenuScript::infIndex);
+      // The custom words panel: typed into its first field and played from there.
+      click("CustomWordsBtn");
+      frames(20);
+      click("CustomWordField0");
+      // What the field held before goes first (a letter at a time, as a keyboard does it).
+      ASSERT_TRUE(eng::ui::type(*world, std::string(32, '\b') + word)) << word;
+      click("CustomPlayBtn0");
     }
     frames(3);
     ASSERT_TRUE(HeartScript::instance) << "scene 2 is up";

@@ -107,4 +107,30 @@ TEST_F(EndlessRun, PortalsCarryTheRocketFromLetterToLetter) {
   EXPECT_FALSE(hs().runEnded);
 }
 
+// Three jumps in a row: each exit portal comes back open under its new letter (the closing look
+// of the jump before must not stay on it) and carries the rocket into the next letter.
+TEST_F(EndlessRun, ThreeJumpsInARow) {
+  startRun();
+  hs().heartNum = 1000;
+  for (int jump = 1; jump <= 3; ++jump) {
+    for (int f = 0; f < 60 * 20 && !hs().portal1->activeInHierarchy(); ++f) frames(1);
+    ASSERT_TRUE(hs().portal1->activeInHierarchy()) << "jump " << jump;
+    eng::Object* from = hs().portal1->parent();
+    eng::Object* to = hs().portal2->parent();
+    ASSERT_EQ(from, hs().curLetter.get()) << "jump " << jump;
+    frames(1);
+    EXPECT_NEAR(hs().portal1->transform().localScale().x, 1, 1e-4f) << "jump " << jump;
+    EXPECT_NEAR(hs().portal2->transform().localScale().x, 1, 1e-4f) << "jump " << jump;
+    player().transform().setPosition(hs().portal1->transform().position());
+    for (int f = 0; f < 60 * 4 && hs().lettersPassed < jump; ++f) frames(1);
+    ASSERT_EQ(hs().lettersPassed, jump);
+    EXPECT_EQ(hs().curLetter.get(), to) << "jump " << jump;
+    // The rocket came out inside the new letter, near its entry portal.
+    const eng::Vec3 local = to->transform().inverseTransformPoint(player().transform().position());
+    const eng::Vec3 entry = hs().portal2->transform().localPosition();
+    EXPECT_LT(std::hypot(local.x - entry.x, local.y - entry.y), 1.0f) << "jump " << jump;
+  }
+  EXPECT_FALSE(hs().runEnded);
+}
+
 }  // namespace
