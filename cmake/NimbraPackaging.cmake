@@ -130,6 +130,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME nimbra)
 set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libgles2, libegl1, xdg-utils")
+# The reference server, for local play against a server of one's own.
+set(CPACK_DEBIAN_GAME_PACKAGE_SUGGESTS "nimbra-server")
 set(CPACK_DEBIAN_GAME_DESCRIPTION "one-finger arcade game through giant letters
 Every level is one giant letter: steer the rocket inside its strokes, catch
 the flying astronaut and dodge comets, UFOs, lasers, spike balls and black
