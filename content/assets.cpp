@@ -9,6 +9,7 @@
 #include "content/kit/art_catalogue.h"
 #include "content/kit/sound_catalogue.h"
 #include "content/letters/glyph_font.h"
+#include "engine/program_folder.h"
 #include "engine/render/text_mesh.h"
 
 namespace content {
@@ -22,11 +23,15 @@ std::optional<std::filesystem::path>& chosen() {
 std::filesystem::path findAssetsDir() {
   if (const char* env = std::getenv("NIMBRA_ASSETS_DIR"); env && *env) return env;
   std::error_code ec;
-  // Programs in the build tree sit at several depths (the game, tests, tools, benchmarks):
-  // the nearest "assets" folder above the program wins.
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (auto dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+  const std::filesystem::path program = eng::programFolder();
+  if (!program.empty()) {
+    // Installed: bin/nimbra (or games/nimbra) beside share/nimbra, wherever the prefix is. A
+    // damaged installed folder is still the one to report, so its mere presence decides.
+    const std::filesystem::path installed = program.parent_path() / "share" / "nimbra";
+    if (std::filesystem::is_directory(installed, ec)) return installed;
+    // Programs in the build tree sit at several depths (the game, tests, tools, benchmarks):
+    // the nearest "assets" folder above the program wins.
+    for (auto dir = program; !dir.empty(); dir = dir.parent_path()) {
       if (std::filesystem::is_directory(dir / "assets" / "art", ec)) return dir / "assets";
       if (dir == dir.parent_path()) break;
     }
@@ -178,9 +183,13 @@ std::string missingAssetsMessage(const std::vector<std::string>& problems) {
     text += "  " + problems[i] + "\n";
   if (problems.size() > MOST_PROBLEMS_SHOWN)
     text += "  ... and " + std::to_string(problems.size() - MOST_PROBLEMS_SHOWN) + " more\n";
-  text +=
-      "The pictures and sounds are made when the game is built: start it with scripts/play.sh, "
-      "which builds them into build/release/assets";
+  if (assetsDir().filename() == "nimbra" && assetsDir().parent_path().filename() == "share") {
+    text += "They came with the installed game: install it again";
+  } else {
+    text +=
+        "The pictures and sounds are made when the game is built: start it with scripts/play.sh, "
+        "which builds them into build/release/assets";
+  }
   if (const char* env = std::getenv("NIMBRA_ASSETS_DIR"); env && *env)
     text +=
         ", or point NIMBRA_ASSETS_DIR (now '" + std::string(env) + "') at a built assets folder";

@@ -1,5 +1,6 @@
 // Where the built assets live (art PNGs, sounds, their manifests). The build writes them to
-// <build>/assets; the program looks beside itself first, then in that build folder.
+// <build>/assets and an install puts them in <prefix>/share/nimbra; the program finds either from
+// where it runs, so an installed tree can be moved as a whole.
 #pragma once
 
 #include <filesystem>
@@ -9,8 +10,9 @@
 
 namespace content {
 
-// The folder, in this order: set by setAssetsDir (the app's --assets option), the environment
-// variable NIMBRA_ASSETS_DIR, "assets" beside the running program, the build tree's folder.
+// The folder, in this order: set by setAssetsDir, the environment variable NIMBRA_ASSETS_DIR,
+// "../share/nimbra" from the program's folder (installed), the nearest "assets" folder at or
+// above the program's folder (the build tree's programs), the build tree's folder.
 const std::filesystem::path& assetsDir();
 void setAssetsDir(std::filesystem::path dir);
 

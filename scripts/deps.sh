@@ -20,6 +20,9 @@ PACKAGES=(
   locales
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri
+  # The packages' checks (scripts/package_check.sh): dpkg-shlibdeps, lintian, the validators of
+  # the desktop entry and the AppStream metadata.
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

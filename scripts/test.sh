@@ -6,6 +6,10 @@ cd "$(dirname "$0")/.."
 preset="${1:-release}"
 
 bash scripts/deps.sh
+
+# --- portability: the sources the phone build shares use nothing Linux- or POSIX-only ---
+bash scripts/check_portable.sh
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"

@@ -19,6 +19,7 @@
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
 #include "app/house_ads_setup.h"
+#include "app/version.h"
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -76,6 +77,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                            std::ostream& err) {
   CLI::App cli{"Nimbra: steer a rocket through giant letters."};
   cli.set_help_flag("-h,--help", "Print this help and exit");
+  cli.set_version_flag("--version", versionLine(), "Print the version and exit");
   Options o;
   std::string dataDir;
   std::string settings;

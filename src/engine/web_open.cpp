@@ -1,18 +1,9 @@
 #include "engine/web_open.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <cstring>
 #include <mutex>
-#include <thread>
 
 #include "engine/log.h"
-
-extern char** environ;
+#include "engine/os_services.h"
 
 namespace eng {
 namespace {
@@ -42,34 +33,12 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// The opener may outlive many frames (it often hands over to a running browser and exits, but
-// not always), so waiting for it happens on a thread of its own.
-void reapLater(pid_t pid) {
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
-}
-
 bool spawnOpener(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-
-  // The opener must not read the game's terminal.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    logError("web page: could not start \"" + args[0] + "\": " + std::strerror(rc));
+  std::string why;
+  if (!os::launchOpener(args, &why)) {
+    logError("web page: could not start \"" + args[0] + "\": " + why);
     return false;
   }
-  reapLater(pid);
   return true;
 }
 

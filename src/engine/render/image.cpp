@@ -5,9 +5,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -192,25 +189,18 @@ std::vector<std::uint8_t> encodePng(const Image& image, bool withAlpha, std::str
 
 namespace {
 
-// Writes all of `bytes` to `fd` and closes it; the error names the cause (errno) when any part,
-// the close included, fails.
-bool writeAllAndClose(int fd, const std::vector<std::uint8_t>& bytes, std::string* why) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *why = n < 0 ? std::strerror(errno) : "nothing more could be written";
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  return true;
+// Writes all of `bytes` to `file` and closes it; the error names the cause (errno) when any part,
+// the final flush and the close included, fails.
+bool writeAllAndClose(std::FILE* file, const std::vector<std::uint8_t>& bytes, std::string* why) {
+  errno = 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
+  const int cause = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (written && closed) return true;
+  const int shown = written ? errno : cause;
+  *why = shown != 0 ? std::strerror(shown) : "nothing more could be written";
+  return false;
 }
 
 }  // namespace
@@ -231,16 +221,16 @@ bool savePng(const Image& image, const std::filesystem::path& path, bool withAlp
   // A device or a pipe is written as it is: a temporary file beside it and a rename would put a
   // plain file in its place.
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return failed(std::strerror(errno));
-    return writeAllAndClose(fd, bytes, &why) || failed(why);
+    std::FILE* file = std::fopen(path.string().c_str(), "wb");
+    if (!file) return failed(std::strerror(errno));
+    return writeAllAndClose(file, bytes, &why) || failed(why);
   }
 
   std::filesystem::path tmp = path;
   tmp += ".part";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return failed(std::strerror(errno));
-  if (!writeAllAndClose(fd, bytes, &why)) {
+  std::FILE* file = std::fopen(tmp.string().c_str(), "wb");
+  if (!file) return failed(std::strerror(errno));
+  if (!writeAllAndClose(file, bytes, &why)) {
     std::filesystem::remove(tmp, ec);
     return failed(why);
   }
