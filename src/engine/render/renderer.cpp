@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderable.h"
+#include "engine/render/sdl_util.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_painter.h"
@@ -151,6 +153,7 @@ struct Renderer::Impl {
   SDL_Texture* makeTarget(SDL_TextureAccess access);
 
   void render();
+  void drawPicture();
   void drawWorld(RenderRegistry& reg);
   void present();
   Image readTarget(SDL_Texture* target, SDL_Rect rect) const;
@@ -328,6 +331,7 @@ void Renderer::Impl::flush() {
   for (std::size_t b = 0; b < batches.size(); ++b) {
     const auto& batch = batches[b];
     int end = b + 1 < batches.size() ? batches[b + 1].firstVertex : static_cast<int>(verts.size());
+    detail::BackendTimer timer(stats.backendSeconds);
     SDL_Texture* tex = nullptr;
     if (batch.texture) {
       tex = gpuTexture(batch.texture);
@@ -390,6 +394,7 @@ void Renderer::Impl::drawMaskedGroup(const std::vector<Renderable*>& items,
 
   // Only the masks' area is ever read from the scratch targets: clear and draw just that.
   auto beginScratch = [&](SDL_Texture* t) {
+    detail::BackendTimer timer(stats.backendSeconds);
     SDL_SetRenderTarget(sdl, t);
     SDL_RenderSetClipRect(sdl, &rect);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -406,6 +411,7 @@ void Renderer::Impl::drawMaskedGroup(const std::vector<Renderable*>& items,
   beginScratch(maskShape);
   for (SpriteMask* m : masks) m->drawShape(list);
   flush();
+  detail::BackendTimer timer(stats.backendSeconds);
   SDL_RenderSetClipRect(sdl, nullptr);
 
   if (customBlend) {
@@ -451,6 +457,12 @@ void Renderer::Impl::render() {
   stats = RenderStats{};
   stats.texturesUploaded = texturesUploaded;
   if (!sdl || !world) return;
+  auto start = std::chrono::steady_clock::now();
+  drawPicture();
+  stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Renderer::Impl::drawPicture() {
   Camera& cam = world->camera();
   cam.setScreenSize(options.width, options.height);
   float ortho = cam.orthographicSize > 1e-6f ? cam.orthographicSize : 1e-6f;
@@ -458,15 +470,17 @@ void Renderer::Impl::render() {
   cameraPos = cam.position;
   list.setPixelsPerUnit(pixelsPerUnit);
 
-  SDL_SetRenderTarget(sdl, picture);
-  SDL_Color bg = sdlColor(cam.background);
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(sdl);
-  // Plain-colour triangles blend like textured ones.
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-
-  if (++frames % PURGE_EVERY_FRAMES == 0) purgeUploads();
+  {
+    detail::BackendTimer timer(stats.backendSeconds);
+    SDL_SetRenderTarget(sdl, picture);
+    SDL_Color bg = sdlColor(cam.background);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(sdl);
+    // Plain-colour triangles blend like textured ones.
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    if (++frames % PURGE_EVERY_FRAMES == 0) purgeUploads();
+  }
   if (RenderRegistry* reg = RenderRegistry::find(*world); reg && !reg->renderables.empty())
     drawWorld(*reg);
   // The user interface over everything in the world, canvas by canvas.

@@ -48,6 +48,10 @@ struct RenderStats {
   int uiItems = 0;           // quads and texts of the user interface drawn this frame
   int textTextures = 0;      // the user interface's rasterised texts kept for the next frames
   int texturesUploaded = 0;  // since the renderer opened
+  // Wall time of the last render() and the part of it spent inside the drawing backend (SDL's
+  // renderer and the GL driver under it): the rest is the engine's own work of the frame.
+  double seconds = 0;
+  double backendSeconds = 0;
 };
 
 // The letterbox: a point of a window of `windowSize` showing a picture of `pictureSize` scaled to

@@ -92,6 +92,7 @@ struct UiPainter::Batch {
 
   void flush() {
     if (indices.empty()) return;
+    BackendTimer timer(stats.backendSeconds);
     if (clipped) SDL_RenderSetClipRect(sdl, &clip);
     SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), static_cast<int>(indices.size()));
