@@ -7,8 +7,8 @@
 //
 //   build/release/bench/nimbra_bench --benchmark_filter=Screen
 //
-// With NIMBRA_SCREEN_SHOTS=DIR each screen's last frame is also written to DIR/<screen>.png, so
-// that two builds' pictures can be compared pixel by pixel.
+// With NIMBRA_SCREEN_SHOTS=DIR each screen's first timed frame is also written to DIR/<screen>.png,
+// so that two builds' pictures can be compared pixel by pixel.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -152,6 +152,10 @@ void screenFrame(benchmark::State& state, const char* name, Screen (*make)()) {
     renderer->render();
     renderer->finish();
   }
+  if (const char* dir = std::getenv("NIMBRA_SCREEN_SHOTS"); dir && *dir) {
+    std::filesystem::create_directories(dir);
+    renderer->screenshot(std::filesystem::path(dir) / (std::string(name) + ".png"));
+  }
   std::vector<double> frames, own;
   for (auto _ : state) {
     game.steps(1, screen.beforeStep);
@@ -171,10 +175,6 @@ void screenFrame(benchmark::State& state, const char* name, Screen (*make)()) {
   state.counters["uiItems"] = st.uiItems;
   state.counters["maskGroups"] = st.maskGroups;
   state.SetLabel("scenes " + loadedScenes(game.w));
-  if (const char* dir = std::getenv("NIMBRA_SCREEN_SHOTS"); dir && *dir) {
-    std::filesystem::create_directories(dir);
-    renderer->screenshot(std::filesystem::path(dir) / (std::string(name) + ".png"));
-  }
 }
 
 #define SCREEN_BENCH(name, make) \
