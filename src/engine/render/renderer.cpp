@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/render/geometry_batcher.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderable.h"
 #include "engine/render/sdl_util.h"
@@ -119,6 +121,7 @@ struct Renderer::Impl {
 
   DrawList list;
   std::vector<SDL_Vertex> sdlVertices;
+  detail::GeometryBatcher batcher;
   std::unique_ptr<detail::UiPainter> uiPainter;
   std::vector<ui::UiDrawItem> uiItems;
   bool measuresAcquired = false;
@@ -160,7 +163,9 @@ struct Renderer::Impl {
 
   SDL_Texture* gpuTexture(const Texture* t);
   void purgeUploads();
-  // Sends the draw list to the current target and empties it.
+  // Moves what the draw list holds into the batcher as screen triangles and empties the list.
+  void collect();
+  // Sends everything collected to the current target.
   void flush();
   void drawMaskedGroup(const std::vector<Renderable*>& items,
                        const std::vector<SpriteMask*>& masks);
@@ -265,8 +270,10 @@ bool Renderer::Impl::open(const RendererOptions& opt, std::string* error) {
                 SDL_SetTextureBlendMode(picture, premultiplied) == 0;
   SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
   keepVideoLoaded();
+  batcher.reorder = options.joinDrawCalls;
   uiPainter =
       std::make_unique<detail::UiPainter>(sdl, [this](const Texture* t) { return gpuTexture(t); });
+  uiPainter->joinDrawCalls(options.joinDrawCalls);
   detail::acquireUiMeasures();
   measuresAcquired = true;
 
@@ -312,7 +319,7 @@ void Renderer::Impl::purgeUploads() {
   }
 }
 
-void Renderer::Impl::flush() {
+void Renderer::Impl::collect() {
   const auto& verts = list.vertices();
   if (verts.empty()) {
     list.clear();
@@ -331,17 +338,25 @@ void Renderer::Impl::flush() {
   for (std::size_t b = 0; b < batches.size(); ++b) {
     const auto& batch = batches[b];
     int end = b + 1 < batches.size() ? batches[b + 1].firstVertex : static_cast<int>(verts.size());
-    detail::BackendTimer timer(stats.backendSeconds);
-    SDL_Texture* tex = nullptr;
+    detail::GeometryBatcher::Key key;
     if (batch.texture) {
-      tex = gpuTexture(batch.texture);
-      if (!tex) continue;  // a broken texture draws nothing rather than a white block
+      detail::BackendTimer timer(stats.backendSeconds);  // a first use uploads the texture
+      key.texture = gpuTexture(batch.texture);
+      if (!key.texture) continue;  // a broken texture draws nothing rather than a white block
     }
-    SDL_RenderGeometry(sdl, tex, sdlVertices.data() + batch.firstVertex, end - batch.firstVertex,
-                       list.indices().data() + batch.firstIndex, batch.indexCount);
-    stats.drawCalls++;
+    batcher.add(key,
+                std::span<const SDL_Vertex>(sdlVertices.data() + batch.firstVertex,
+                                            static_cast<std::size_t>(end - batch.firstVertex)),
+                std::span<const int>(list.indices().data() + batch.firstIndex,
+                                     static_cast<std::size_t>(batch.indexCount)));
   }
   list.clear();
+}
+
+void Renderer::Impl::flush() {
+  collect();
+  detail::BackendTimer timer(stats.backendSeconds);
+  stats.drawCalls += batcher.flush(sdl);
 }
 
 SDL_Rect Renderer::Impl::screenRect(const Bounds& b) const {
@@ -405,11 +420,15 @@ void Renderer::Impl::drawMaskedGroup(const std::vector<Renderable*>& items,
   beginScratch(layer);
   for (Renderable* r : items) {
     r->draw(list);
+    collect();
     stats.renderables++;
   }
   flush();
   beginScratch(maskShape);
-  for (SpriteMask* m : masks) m->drawShape(list);
+  for (SpriteMask* m : masks) {
+    m->drawShape(list);
+    collect();
+  }
   flush();
   detail::BackendTimer timer(stats.backendSeconds);
   SDL_RenderSetClipRect(sdl, nullptr);
@@ -518,6 +537,7 @@ void Renderer::Impl::drawWorld(RenderRegistry& reg) {
     Renderable* r = items[i].r;
     if (r->maskInteraction == SpriteMaskInteraction::None) {
       r->draw(list);
+      collect();
       stats.renderables++;
       ++i;
       continue;

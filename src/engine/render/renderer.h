@@ -39,6 +39,10 @@ struct RendererOptions {
   // Draw at every frame's draw stage. Off, the picture is drawn only when render() is called
   // (the headless runner draws just the frames it takes screenshots of).
   bool drawEveryFrame = true;
+  // Pieces that share a texture go out in one draw call even when others were drawn between
+  // them, wherever those others do not touch their pixels (the picture is the same either way).
+  // Off, only pieces next to each other in drawing order share a call.
+  bool joinDrawCalls = true;
 };
 
 struct RenderStats {
