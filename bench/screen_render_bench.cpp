@@ -186,3 +186,66 @@ SCREEN_BENCH(level86, levelScreen);
 SCREEN_BENCH(endless, endlessScreen);
 
 }  // namespace
+
+namespace {
+
+// A level opened for the first time in the process (its letter not painted yet) from the map, as
+// its button opens it: the frame that builds the level (and paints its letter) against the frames
+// before and after it. The frame after the build is the first one played.
+void BM_LevelFirstOpen(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  const bool drawn = state.range(1) != 0;
+  for (auto _ : state) {
+    Game game;
+    eng::RendererOptions options;
+    options.backend = drawn ? eng::RenderBackend::OpenGLES2 : eng::RenderBackend::Null;
+    std::string err;
+    auto renderer = eng::Renderer::create(game.w, options, &err);
+    if (!renderer) {
+      state.SkipWithError(("no opengles2: " + err).c_str());
+      return;
+    }
+    mapScreen().reach(game);
+    if (GameManager* gm = GameManager::instance.get()) gm->ButtonClicked(level, true);
+    std::vector<double> before, after;
+    double build = 0;
+    for (int i = 0; i < 240; ++i) {
+      auto levelUp = [&] {
+        eng::Scene* s = game.w.sceneByBuildIndex(level);
+        return s && s->isLoaded();
+      };
+      const bool shown = levelUp();
+      auto start = std::chrono::steady_clock::now();
+      shieldRocket();
+      game.w.step();
+      renderer->finish();
+      double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      if (!shown && levelUp())
+        build = t;
+      else
+        (shown ? after : before).push_back(t);
+    }
+    state.SetIterationTime(build);
+    state.counters["build_ms"] = build * 1e3;
+    state.counters["beforeMax_ms"] =
+        before.empty() ? 0 : *std::max_element(before.begin(), before.end()) * 1e3;
+    state.counters["afterMax_ms"] =
+        after.empty() ? 0 : *std::max_element(after.begin(), after.end()) * 1e3;
+    state.counters["after_ms"] = median(after) * 1e3;
+    state.counters["before_ms"] = median(before) * 1e3;
+  }
+}
+// Levels no other bench opens, so their letters are painted here for the first time: a day
+// letter and a dark one, each with the null renderer (the game's own work) and drawn through
+// GLES2 (Mesa's first uses of what a level draws included).
+BENCHMARK(BM_LevelFirstOpen)
+    ->ArgNames({"level", "drawn"})
+    ->Args({33, 0})
+    ->Args({61, 0})
+    ->Args({32, 1})
+    ->Args({60, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
