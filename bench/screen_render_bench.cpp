@@ -5,7 +5,7 @@
 // picture), the median of the renderer's own work outside the drawing backend, the draw calls of
 // a frame and the scenes loaded.
 //
-//   build/release/bench/nimbra_bench --benchmark_filter=Screen
+//   build/release/bench/nimbra_bench --benchmark_filter=screenFrame
 //
 // With NIMBRA_SCREEN_SHOTS=DIR each screen's first timed frame is also written to DIR/<screen>.png,
 // so that two builds' pictures can be compared pixel by pixel.
@@ -134,11 +134,12 @@ std::string loadedScenes(eng::World& w) {
   return s;
 }
 
-void screenFrame(benchmark::State& state, const char* name, Screen (*make)()) {
+void screenFrame(benchmark::State& state, const char* name, Screen (*make)(), bool join) {
   Screen screen = make();
   Game game;
   eng::RendererOptions options;
   options.backend = eng::RenderBackend::OpenGLES2;
+  options.joinDrawCalls = join;
   options.drawEveryFrame = false;
   std::string err;
   auto renderer = eng::Renderer::create(game.w, options, &err);
@@ -154,7 +155,8 @@ void screenFrame(benchmark::State& state, const char* name, Screen (*make)()) {
   }
   if (const char* dir = std::getenv("NIMBRA_SCREEN_SHOTS"); dir && *dir) {
     std::filesystem::create_directories(dir);
-    renderer->screenshot(std::filesystem::path(dir) / (std::string(name) + ".png"));
+    renderer->screenshot(std::filesystem::path(dir) /
+                         (std::string(name) + (join ? "" : "_unjoined") + ".png"));
   }
   std::vector<double> frames, own;
   for (auto _ : state) {
@@ -177,8 +179,15 @@ void screenFrame(benchmark::State& state, const char* name, Screen (*make)()) {
   state.SetLabel("scenes " + loadedScenes(game.w));
 }
 
-#define SCREEN_BENCH(name, make) \
-  BENCHMARK_CAPTURE(screenFrame, name, #name, make)->Unit(benchmark::kMillisecond)->UseManualTime()
+// Each screen also with draw calls joined only between neighbours in drawing order (`_unjoined`),
+// side by side in one run.
+#define SCREEN_BENCH(name, make)                                      \
+  BENCHMARK_CAPTURE(screenFrame, name, #name, make, true)             \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->UseManualTime();                                              \
+  BENCHMARK_CAPTURE(screenFrame, name##_unjoined, #name, make, false) \
+      ->Unit(benchmark::kMillisecond)                                 \
+      ->UseManualTime()
 
 SCREEN_BENCH(menu, menuScreen);
 SCREEN_BENCH(map, mapScreen);
