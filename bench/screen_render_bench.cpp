@@ -215,6 +215,7 @@ void BM_LevelFirstOpen(benchmark::State& state) {
       return;
     }
     mapScreen().reach(game);
+    renderer->finish();  // the map's frames are drawn before the first timed one
     if (GameManager* gm = GameManager::instance.get()) gm->ButtonClicked(level, true);
     std::vector<double> before, after;
     double build = 0;
