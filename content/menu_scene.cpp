@@ -122,7 +122,7 @@ void buildSound(eng::Scene& scene, MainMenuScript& m) {
   musicSource.setLoop(true);
   auto& music = musicObj.addComponent<BgMusic>();
   music.bgMusic = &musicSource;
-  for (const char* f : MUSIC_FILES) music.musicArray.push_back(menu::sound(f));
+  for (const char* f : MUSIC_FILES) music.musicArray.push_back(menu::music(f));
 
   eng::Object& board = scene.createObject("SoundBoard");
   for (int i = 0; i < MainMenuScript::SOURCE_COUNT; ++i) {

@@ -71,4 +71,8 @@ std::shared_ptr<const eng::AudioClip> sound(const std::string& name) {
   return eng::AudioClip::load(assetPath("sounds/" + name + ".wav").string());
 }
 
+std::shared_ptr<const eng::AudioClip> music(const std::string& name) {
+  return eng::AudioClip::loadWhenPlayed(assetPath("sounds/" + name + ".wav").string());
+}
+
 }  // namespace content::menu

@@ -20,5 +20,7 @@ std::string uiSprite(const std::string& name);
 eng::ui::SliceBorder sliceBorder(const std::string& name);
 // sounds/NAME.wav.
 std::shared_ptr<const eng::AudioClip> sound(const std::string& name);
+// A tune from sounds/NAME.wav: only its header is read now, the rest when it first plays.
+std::shared_ptr<const eng::AudioClip> music(const std::string& name);
 
 }  // namespace content::menu

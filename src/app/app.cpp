@@ -5,6 +5,8 @@
 #include "game/core/unit_class.h"
 
 #include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <istream>
@@ -206,6 +208,13 @@ int runHeadless(App& app, std::istream* script, std::ostream& out, std::ostream&
     if (!op->isDone)
       throw StartupError("the first scene did not load within " +
                          std::to_string(FIRST_SCENE_FRAMES) + " frames");
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              app.startedAt())
+                        .count();
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", ms);
+    eng::logInfo("headless: the first scene's first frame was done " + std::string(took) +
+                 " ms after start (frame " + std::to_string(world.time().frameCount) + ")");
   } catch (const StartupError& e) {
     err << "nimbra: " << e.what() << '\n';
     return EXIT_FAILED;

@@ -2,6 +2,7 @@
 // folder and its preferences store, the seed, the world with every scene registered.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -85,8 +86,11 @@ class App {
   // Asks for the first scene; it is there after the next frame. Throws StartupError when the
   // scene cannot be loaded at all.
   std::shared_ptr<eng::AsyncOperation> requestFirstScene();
+  // When this run began (before the assets were checked and the store opened).
+  std::chrono::steady_clock::time_point startedAt() const { return startedAt_; }
 
  private:
+  std::chrono::steady_clock::time_point startedAt_ = std::chrono::steady_clock::now();
   Options options_;
   std::unique_ptr<eng::Prefs> prefs_;
   std::shared_ptr<eng::AudioMixer> mixer_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/sdl_input.h"
@@ -74,8 +75,14 @@ int runDesktopPlayer(eng::World& world, const DesktopPlayerOptions& options) {
   auto last = Clock::now();
   auto next = last + period;
   double dt = FRAME_SECONDS;
+  std::vector<int> scenes;
   for (std::uint64_t frame = 0; options.maxFrames == 0 || frame < options.maxFrames; ++frame) {
+    scenes = world.loadedBuildIndices();
     world.step(dt);
+    // A frame that brought a scene in or took one out is as long as the scene's building made it
+    // (a level's letter is painted then): that wait is no game time, or the first frames played
+    // would jump ahead by it.
+    const bool scenesChanged = world.loadedBuildIndices() != scenes;
     renderer->present();
     if (screenshotWanted) {
       screenshotWanted = false;
@@ -99,8 +106,9 @@ int runDesktopPlayer(eng::World& world, const DesktopPlayerOptions& options) {
       next = now + period;  // running late: start the cadence again rather than rush
     }
     auto stepStart = Clock::now();
-    dt =
-        std::clamp(std::chrono::duration<double>(stepStart - last).count(), 0.0, MAX_FRAME_SECONDS);
+    dt = scenesChanged ? FRAME_SECONDS
+                       : std::clamp(std::chrono::duration<double>(stepStart - last).count(), 0.0,
+                                    MAX_FRAME_SECONDS);
     last = stepStart;
   }
   // The input reads the window through the renderer, which goes now.

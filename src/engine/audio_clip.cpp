@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -124,6 +126,85 @@ bool probeOgg(const std::vector<std::uint8_t>& b, Info& info, std::string& error
   return false;
 }
 
+// The whole file in one read. Empty with `error` set when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
+  out.clear();
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = "cannot open the file";
+    return false;
+  }
+  // Only a plain file has a size to trust (a folder's end lies far beyond anything it holds).
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::fclose(f);
+    error = "not a file that can be read";
+    return false;
+  }
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  long size = ok ? std::ftell(f) : -1;
+  ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    out.resize(static_cast<std::size_t>(size));
+    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
+    // A file that grew while it was read is read to its new end.
+    std::uint8_t more[4096];
+    for (std::size_t n; ok && (n = std::fread(more, 1, sizeof more, f)) > 0;)
+      out.insert(out.end(), more, more + n);
+    ok = ok && !std::ferror(f);
+  }
+  std::fclose(f);
+  if (!ok) {
+    out.clear();
+    error = "cannot read the file";
+  }
+  return ok;
+}
+
+std::uint16_t getU16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// What the header of a PCM WAV says, read from the file without its sound: the chunks are walked
+// up to the data chunk. False (and nothing known) for anything else, compressed WAVs included.
+bool probeWavHeader(const std::string& path, Info& info) {
+  std::ifstream in(path, std::ios::binary);
+  std::uint8_t riff[12];
+  if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return false;
+  in.seekg(0, std::ios::end);
+  const auto fileSize = static_cast<std::uint64_t>(in.tellg());
+  std::uint64_t at = 12;
+  int channels = 0, rate = 0, blockAlign = 0;
+  while (at + 8 <= fileSize) {
+    std::uint8_t head[8];
+    in.seekg(static_cast<std::streamoff>(at));
+    if (!in.read(reinterpret_cast<char*>(head), 8)) return false;
+    std::uint64_t size = getU32(head + 4);
+    if (std::memcmp(head, "fmt ", 4) == 0) {
+      std::uint8_t fmt[16];
+      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return false;
+      const std::uint16_t tag = getU16(fmt);
+      constexpr std::uint16_t PCM = 1, FLOAT = 3;
+      if (tag != PCM && tag != FLOAT) return false;
+      channels = getU16(fmt + 2);
+      rate = static_cast<int>(getU32(fmt + 4));
+      blockAlign = getU16(fmt + 12);
+    } else if (std::memcmp(head, "data", 4) == 0) {
+      if (channels <= 0 || rate <= 0 || blockAlign <= 0) return false;
+      // A data chunk that claims more than the file holds plays what is there.
+      std::uint64_t bytes = std::min(size, fileSize - (at + 8));
+      info.channels = channels;
+      info.rate = rate;
+      info.length = static_cast<double>(bytes / static_cast<std::uint64_t>(blockAlign)) / rate;
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
 std::string baseName(const std::string& path) {
   auto slash = path.find_last_of("/\\");
   std::string f = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -136,23 +217,44 @@ std::string baseName(const std::string& path) {
 AudioClip::AudioClip() : id_(g_nextId++) {}
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::string e = "sound '" + path + "': cannot open the file";
-    logError(e);
-    if (error) *error = e;
-    return nullptr;
-  }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
   std::string e;
-  auto clip = fromMemory(baseName(path), std::move(bytes), &e);
+  std::shared_ptr<AudioClip> clip;
+  if (readWholeFile(path, bytes, e)) clip = fromMemory(baseName(path), std::move(bytes), &e);
   if (!clip) {
     e = "sound '" + path + "': " + e;
     logError(e);
     if (error) *error = e;
   }
   return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::loadWhenPlayed(const std::string& path, std::string* error) {
+  Info info;
+  if (!probeWavHeader(path, info)) return load(path, error);
+  std::shared_ptr<AudioClip> clip(new AudioClip());
+  clip->name_ = baseName(path);
+  clip->format_ = Format::Wav;
+  clip->channels_ = info.channels;
+  clip->frequency_ = info.rate;
+  clip->length_ = info.length;
+  clip->deferredPath_ = path;
+  return clip;
+}
+
+const std::vector<std::uint8_t>& AudioClip::bytes() const {
+  if (deferredPath_.empty()) return bytes_;
+  std::string path = std::move(deferredPath_);
+  deferredPath_.clear();
+  std::string e;
+  if (!readWholeFile(path, bytes_, e)) {
+    logError("sound '" + path + "': " + e + "; it plays nothing");
+  } else if (Info now;
+             !probeWav(bytes_, now, e) || now.channels != channels_ || now.rate != frequency_) {
+    logError("sound '" + path + "' changed since it was opened; it plays nothing");
+    bytes_.clear();
+  }
+  return bytes_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromMemory(std::string name, std::vector<std::uint8_t> bytes,
@@ -218,10 +320,14 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(std::string name,
 }
 
 bool AudioClip::save(const std::string& path, std::string* error) const {
+  const std::vector<std::uint8_t>& b = bytes();
+  if (b.empty()) {
+    if (error) *error = "sound '" + path + "': the clip has no sound to write";
+    return false;
+  }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (out)
-    out.write(reinterpret_cast<const char*>(bytes_.data()),
-              static_cast<std::streamsize>(bytes_.size()));
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   if (out) out.close();
   if (!out) {
     if (error) *error = "sound '" + path + "': cannot write the file";

@@ -15,6 +15,12 @@ class AudioClip {
 
   // A WAV or OGG (Vorbis or Opus) file. On failure: null, the reason in `error` and the log.
   static std::shared_ptr<AudioClip> load(const std::string& path, std::string* error = nullptr);
+  // The same, but a PCM WAV only has its header read now (channels, rate, length): the sound
+  // itself is read the first time it is needed (played on a sound device, saved), so long tunes
+  // that may never play cost neither start-up time nor memory. Other files load at once. Should
+  // the file be gone or changed by then, the clip has no sound (logged) and plays nothing.
+  static std::shared_ptr<AudioClip> loadWhenPlayed(const std::string& path,
+                                                   std::string* error = nullptr);
   static std::shared_ptr<AudioClip> fromMemory(std::string name, std::vector<std::uint8_t> bytes,
                                                std::string* error = nullptr);
   // Interleaved samples in -1..1 (clipped), kept as 16-bit PCM. Throws std::invalid_argument on
@@ -27,8 +33,11 @@ class AudioClip {
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
   Format format() const { return format_; }
-  // The encoded sound as a file holds it (a PCM clip is kept as a WAV).
-  const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+  // The encoded sound as a file holds it (a PCM clip is kept as a WAV); read on the first call for
+  // a clip from loadWhenPlayed. Game thread only.
+  const std::vector<std::uint8_t>& bytes() const;
+  // Whether the sound itself is in memory (false for a loadWhenPlayed clip not needed yet).
+  bool bytesLoaded() const { return deferredPath_.empty(); }
   // Unique per clip made in this process (backends cache their decoded sound by it).
   std::uint64_t id() const { return id_; }
 
@@ -42,7 +51,9 @@ class AudioClip {
   int channels_ = 0;
   int frequency_ = 0;
   Format format_ = Format::Wav;
-  std::vector<std::uint8_t> bytes_;
+  mutable std::vector<std::uint8_t> bytes_;
+  // The file still to be read by bytes(); empty once read (or for clips loaded at once).
+  mutable std::string deferredPath_;
   std::uint64_t id_;
 };
 

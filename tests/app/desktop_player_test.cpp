@@ -2,9 +2,14 @@
 // offscreen driver, asked for explicitly) it steps the world, takes F12 screenshots and quits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,6 +34,18 @@ class KeyPresser : public eng::Behaviour {
     ++frames;
     if (frames == 2) in->functionKey(12);
     if (frames == 4) in->quit();
+  }
+};
+
+// Asks for a scene that takes a while to build on its third frame and keeps every frame's real
+// time and whether that scene was there at the frame's start.
+class SlowLoader : public eng::Behaviour {
+  NIMBRA_COMPONENT(SlowLoader)
+ public:
+  std::vector<std::pair<double, bool>>* frames = nullptr;
+  void update() override {
+    frames->emplace_back(world().time().unscaledDeltaTime, world().sceneByBuildIndex(1) != nullptr);
+    if (frames->size() == 3) world().loadSceneAsync(1);
   }
 };
 
@@ -102,6 +119,29 @@ TEST(DesktopPlayer, StepsAtSixtyAFrameTakesF12ScreenshotsAndQuits) {
   auto next = app::nextScreenshotPath(data);
   EXPECT_FALSE(fs::exists(next));
   fs::remove_all(data);
+}
+
+TEST(DesktopPlayer, TheFrameThatBuildsASceneIsNotPlayedAgainAsGameTimeInTheNext) {
+  ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+  std::vector<std::pair<double, bool>> frames;
+  eng::World world;
+  world.registerScene(0, "menu", [&](eng::Scene& s) {
+    s.createObject("loader").addComponent<SlowLoader>().frames = &frames;
+  });
+  // As long as painting a big letter takes on a slow machine, and longer than a frame may be.
+  world.registerScene(1, "level", [](eng::Scene& s) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    s.createObject("letter");
+  });
+  world.loadSceneAsync(0);
+  app::DesktopPlayerOptions o;
+  o.maxFrames = 10;
+  ASSERT_EQ(app::runDesktopPlayer(world, o), app::DESKTOP_EXIT_OK);
+  // Scenes come in before the frame's updates: the first frame that sees the scene built it.
+  auto built = std::find_if(frames.begin(), frames.end(), [](auto& f) { return f.second; });
+  ASSERT_NE(built, frames.end()) << "the slow scene came in";
+  ASSERT_NE(std::next(built), frames.end());
+  EXPECT_LT(std::next(built)->first, 0.05) << "the frame after the build steps one frame's time";
 }
 
 }  // namespace

@@ -54,6 +54,22 @@ TEST_F(MenuScene, FreshStoreStartsAtHalfVolumeAndTheFirstStartHappensOnce) {
   EXPECT_TRUE(src(M::SOUND_TYPE_BG_MUSIC).isPlaying());
 }
 
+TEST_F(MenuScene, TheTunesKnowTheirLengthsButAreReadFromTheirFilesOnlyWhenASoundDevicePlaysThem) {
+  start();
+  ASSERT_TRUE(BgMusic::instance);
+  ASSERT_EQ(BgMusic::instance->musicArray.size(), 3u);
+  EXPECT_TRUE(src(M::SOUND_TYPE_BG_MUSIC).isPlaying()) << "the simulated mixer plays by length";
+  for (const auto& tune : BgMusic::instance->musicArray) {
+    ASSERT_NE(tune, nullptr);
+    EXPECT_GT(tune->length(), 10.0) << tune->name();
+    EXPECT_FALSE(tune->bytesLoaded()) << tune->name();
+  }
+  // The first use reads the whole tune.
+  const auto& first = BgMusic::instance->musicArray[0];
+  EXPECT_GT(first->bytes().size(), 100'000u);
+  EXPECT_TRUE(first->bytesLoaded());
+}
+
 TEST_F(MenuScene, SlidersMuteAtOneHundredthAndClosingStoresBothVolumes) {
   storeUser(0);
   start();

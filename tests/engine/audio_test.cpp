@@ -420,3 +420,109 @@ TEST(AudioBackends, SdlMixerPlaysThroughTheDiskDriver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A PCM WAV of `frames` silent mono frames at 8 kHz, with an extra chunk before its data and the
+// data chunk's size as given (a header may claim more than the file holds).
+std::vector<std::uint8_t> wavWithListChunk(std::uint32_t frames, std::uint32_t claimedFrames) {
+  auto put32 = [](std::vector<std::uint8_t>& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  std::vector<std::uint8_t> b = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  b.insert(b.end(), {'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 1, 0});
+  put32(b, 8000);
+  put32(b, 16000);
+  b.insert(b.end(), {2, 0, 16, 0});
+  b.insert(b.end(), {'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0});  // odd size: padded
+  b.insert(b.end(), {'d', 'a', 't', 'a'});
+  put32(b, claimedFrames * 2);
+  b.insert(b.end(), static_cast<std::size_t>(frames) * 2, 0);
+  const auto riff = static_cast<std::uint32_t>(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+  return b;
+}
+
+void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+TEST(AudioClips, ATuneLoadedWhenPlayedKnowsItsLengthAtOnceAndReadsItsSoundOnFirstUse) {
+  const auto dir = tempDir();
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> file;
+    double length;
+  };
+  const std::vector<Case> cases = {
+      {"pcm", PcmBuilder(8000, 2).tone(440, 0.5).build("t")->bytes(), 0.5},
+      {"extra chunk before the data", wavWithListChunk(4000, 4000), 0.5},
+      {"data cut short of its header", wavWithListChunk(2000, 4000), 0.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir / "tune.wav";
+    writeFile(path, c.file);
+    std::string error;
+    auto now = AudioClip::load(path.string(), &error);
+    auto later = AudioClip::loadWhenPlayed(path.string(), &error);
+    ASSERT_NE(later, nullptr) << error;
+    EXPECT_FALSE(later->bytesLoaded());
+    EXPECT_EQ(later->name(), "tune");
+    EXPECT_DOUBLE_EQ(later->length(), c.length);
+    ASSERT_NE(now, nullptr);
+    EXPECT_DOUBLE_EQ(later->length(), now->length());
+    EXPECT_EQ(later->channels(), now->channels());
+    EXPECT_EQ(later->frequency(), now->frequency());
+    EXPECT_EQ(later->bytes(), c.file);
+    EXPECT_TRUE(later->bytesLoaded());
+  }
+
+  // A file that is not a plain PCM WAV loads at once, as load() does; a missing one fails as it.
+  std::vector<std::uint8_t> ogg;
+  oggPage(ogg, 0, 3, vorbisHead(1, 22050));
+  oggPage(ogg, 22050, 3, std::vector<std::uint8_t>(20, 1));
+  writeFile(dir / "tune.ogg", ogg);
+  auto oggClip = AudioClip::loadWhenPlayed((dir / "tune.ogg").string());
+  ASSERT_NE(oggClip, nullptr);
+  EXPECT_TRUE(oggClip->bytesLoaded());
+  EXPECT_DOUBLE_EQ(oggClip->length(), 1.0);
+  auto previous = setLogSink([](LogLevel, std::string_view) {});
+  std::string error;
+  EXPECT_EQ(AudioClip::loadWhenPlayed((dir / "none.wav").string(), &error), nullptr);
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_EQ(AudioClip::load(dir.string(), &error), nullptr) << "a folder is not a sound";
+  setLogSink(previous);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(AudioClips, ATuneWhoseFileIsGoneOrChangedByItsFirstUsePlaysNothingAndSaysSo) {
+  const auto dir = tempDir();
+  const auto path = dir / "tune.wav";
+  std::vector<std::string> lines;
+  auto previous = setLogSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+  for (bool removed : {true, false}) {
+    SCOPED_TRACE(removed ? "removed" : "changed");
+    writeFile(path, PcmBuilder(8000, 1).tone(440, 0.5).build("t")->bytes());
+    auto clip = AudioClip::loadWhenPlayed(path.string());
+    ASSERT_NE(clip, nullptr);
+    if (removed)
+      std::filesystem::remove(path);
+    else
+      writeFile(path, PcmBuilder(22050, 2).tone(440, 0.5).build("t")->bytes());
+    lines.clear();
+    EXPECT_TRUE(clip->bytes().empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("plays nothing"), std::string::npos) << lines[0];
+    EXPECT_TRUE(clip->bytes().empty()) << "asked again, it does not read again";
+    EXPECT_EQ(lines.size(), 1u);
+    std::string error;
+    EXPECT_FALSE(clip->save((dir / "copy.wav").string(), &error));
+  }
+  setLogSink(previous);
+  std::filesystem::remove_all(dir);
+}

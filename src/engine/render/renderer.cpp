@@ -3,15 +3,19 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/render/geometry_batcher.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/renderable.h"
+#include "engine/render/sdl_util.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "engine/render/ui_painter.h"
@@ -117,6 +121,7 @@ struct Renderer::Impl {
 
   DrawList list;
   std::vector<SDL_Vertex> sdlVertices;
+  detail::GeometryBatcher batcher;
   std::unique_ptr<detail::UiPainter> uiPainter;
   std::vector<ui::UiDrawItem> uiItems;
   bool measuresAcquired = false;
@@ -151,13 +156,16 @@ struct Renderer::Impl {
   SDL_Texture* makeTarget(SDL_TextureAccess access);
 
   void render();
+  void drawPicture();
   void drawWorld(RenderRegistry& reg);
   void present();
   Image readTarget(SDL_Texture* target, SDL_Rect rect) const;
 
   SDL_Texture* gpuTexture(const Texture* t);
   void purgeUploads();
-  // Sends the draw list to the current target and empties it.
+  // Moves what the draw list holds into the batcher as screen triangles and empties the list.
+  void collect();
+  // Sends everything collected to the current target.
   void flush();
   void drawMaskedGroup(const std::vector<Renderable*>& items,
                        const std::vector<SpriteMask*>& masks);
@@ -262,8 +270,10 @@ bool Renderer::Impl::open(const RendererOptions& opt, std::string* error) {
                 SDL_SetTextureBlendMode(picture, premultiplied) == 0;
   SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
   keepVideoLoaded();
+  batcher.reorder = options.joinDrawCalls;
   uiPainter =
       std::make_unique<detail::UiPainter>(sdl, [this](const Texture* t) { return gpuTexture(t); });
+  uiPainter->joinDrawCalls(options.joinDrawCalls);
   detail::acquireUiMeasures();
   measuresAcquired = true;
 
@@ -309,7 +319,7 @@ void Renderer::Impl::purgeUploads() {
   }
 }
 
-void Renderer::Impl::flush() {
+void Renderer::Impl::collect() {
   const auto& verts = list.vertices();
   if (verts.empty()) {
     list.clear();
@@ -328,16 +338,25 @@ void Renderer::Impl::flush() {
   for (std::size_t b = 0; b < batches.size(); ++b) {
     const auto& batch = batches[b];
     int end = b + 1 < batches.size() ? batches[b + 1].firstVertex : static_cast<int>(verts.size());
-    SDL_Texture* tex = nullptr;
+    detail::GeometryBatcher::Key key;
     if (batch.texture) {
-      tex = gpuTexture(batch.texture);
-      if (!tex) continue;  // a broken texture draws nothing rather than a white block
+      detail::BackendTimer timer(stats.backendSeconds);  // a first use uploads the texture
+      key.texture = gpuTexture(batch.texture);
+      if (!key.texture) continue;  // a broken texture draws nothing rather than a white block
     }
-    SDL_RenderGeometry(sdl, tex, sdlVertices.data() + batch.firstVertex, end - batch.firstVertex,
-                       list.indices().data() + batch.firstIndex, batch.indexCount);
-    stats.drawCalls++;
+    batcher.add(key,
+                std::span<const SDL_Vertex>(sdlVertices.data() + batch.firstVertex,
+                                            static_cast<std::size_t>(end - batch.firstVertex)),
+                std::span<const int>(list.indices().data() + batch.firstIndex,
+                                     static_cast<std::size_t>(batch.indexCount)));
   }
   list.clear();
+}
+
+void Renderer::Impl::flush() {
+  collect();
+  detail::BackendTimer timer(stats.backendSeconds);
+  stats.drawCalls += batcher.flush(sdl);
 }
 
 SDL_Rect Renderer::Impl::screenRect(const Bounds& b) const {
@@ -390,6 +409,7 @@ void Renderer::Impl::drawMaskedGroup(const std::vector<Renderable*>& items,
 
   // Only the masks' area is ever read from the scratch targets: clear and draw just that.
   auto beginScratch = [&](SDL_Texture* t) {
+    detail::BackendTimer timer(stats.backendSeconds);
     SDL_SetRenderTarget(sdl, t);
     SDL_RenderSetClipRect(sdl, &rect);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
@@ -400,12 +420,17 @@ void Renderer::Impl::drawMaskedGroup(const std::vector<Renderable*>& items,
   beginScratch(layer);
   for (Renderable* r : items) {
     r->draw(list);
+    collect();
     stats.renderables++;
   }
   flush();
   beginScratch(maskShape);
-  for (SpriteMask* m : masks) m->drawShape(list);
+  for (SpriteMask* m : masks) {
+    m->drawShape(list);
+    collect();
+  }
   flush();
+  detail::BackendTimer timer(stats.backendSeconds);
   SDL_RenderSetClipRect(sdl, nullptr);
 
   if (customBlend) {
@@ -451,6 +476,12 @@ void Renderer::Impl::render() {
   stats = RenderStats{};
   stats.texturesUploaded = texturesUploaded;
   if (!sdl || !world) return;
+  auto start = std::chrono::steady_clock::now();
+  drawPicture();
+  stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Renderer::Impl::drawPicture() {
   Camera& cam = world->camera();
   cam.setScreenSize(options.width, options.height);
   float ortho = cam.orthographicSize > 1e-6f ? cam.orthographicSize : 1e-6f;
@@ -458,15 +489,17 @@ void Renderer::Impl::render() {
   cameraPos = cam.position;
   list.setPixelsPerUnit(pixelsPerUnit);
 
-  SDL_SetRenderTarget(sdl, picture);
-  SDL_Color bg = sdlColor(cam.background);
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(sdl);
-  // Plain-colour triangles blend like textured ones.
-  SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-
-  if (++frames % PURGE_EVERY_FRAMES == 0) purgeUploads();
+  {
+    detail::BackendTimer timer(stats.backendSeconds);
+    SDL_SetRenderTarget(sdl, picture);
+    SDL_Color bg = sdlColor(cam.background);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, bg.r, bg.g, bg.b, 255);
+    SDL_RenderClear(sdl);
+    // Plain-colour triangles blend like textured ones.
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    if (++frames % PURGE_EVERY_FRAMES == 0) purgeUploads();
+  }
   if (RenderRegistry* reg = RenderRegistry::find(*world); reg && !reg->renderables.empty())
     drawWorld(*reg);
   // The user interface over everything in the world, canvas by canvas.
@@ -504,6 +537,7 @@ void Renderer::Impl::drawWorld(RenderRegistry& reg) {
     Renderable* r = items[i].r;
     if (r->maskInteraction == SpriteMaskInteraction::None) {
       r->draw(list);
+      collect();
       stats.renderables++;
       ++i;
       continue;

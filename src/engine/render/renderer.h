@@ -39,6 +39,10 @@ struct RendererOptions {
   // Draw at every frame's draw stage. Off, the picture is drawn only when render() is called
   // (the headless runner draws just the frames it takes screenshots of).
   bool drawEveryFrame = true;
+  // Pieces that share a texture go out in one draw call even when others were drawn between
+  // them, wherever those others do not touch their pixels (the picture is the same either way).
+  // Off, only pieces next to each other in drawing order share a call.
+  bool joinDrawCalls = true;
 };
 
 struct RenderStats {
@@ -48,6 +52,10 @@ struct RenderStats {
   int uiItems = 0;           // quads and texts of the user interface drawn this frame
   int textTextures = 0;      // the user interface's rasterised texts kept for the next frames
   int texturesUploaded = 0;  // since the renderer opened
+  // Wall time of the last render() and the part of it spent inside the drawing backend (SDL's
+  // renderer and the GL driver under it): the rest is the engine's own work of the frame.
+  double seconds = 0;
+  double backendSeconds = 0;
 };
 
 // The letterbox: a point of a window of `windowSize` showing a picture of `pictureSize` scaled to

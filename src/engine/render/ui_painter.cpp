@@ -79,39 +79,6 @@ SDL_Rect targetRect(const ui::Rect& r, int width, int height) {
 
 }  // namespace
 
-// Triangles that share a texture and a clip rectangle go out in one call.
-struct UiPainter::Batch {
-  Batch(SDL_Renderer* r, RenderStats& s) : sdl(r), stats(s) {}
-  SDL_Renderer* sdl;
-  RenderStats& stats;
-  SDL_Texture* texture = nullptr;
-  bool clipped = false;
-  SDL_Rect clip{};
-  std::vector<SDL_Vertex> vertices;
-  std::vector<int> indices;
-
-  void flush() {
-    if (indices.empty()) return;
-    if (clipped) SDL_RenderSetClipRect(sdl, &clip);
-    SDL_RenderGeometry(sdl, texture, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
-    if (clipped) SDL_RenderSetClipRect(sdl, nullptr);
-    stats.drawCalls++;
-    vertices.clear();
-    indices.clear();
-  }
-  void use(SDL_Texture* t, bool isClipped, const SDL_Rect& r) {
-    bool sameClip =
-        isClipped == clipped &&
-        (!isClipped || (r.x == clip.x && r.y == clip.y && r.w == clip.w && r.h == clip.h));
-    if (t == texture && sameClip) return;
-    flush();
-    texture = t;
-    clipped = isClipped;
-    clip = r;
-  }
-};
-
 UiPainter::UiPainter(SDL_Renderer* sdl, Upload upload) : sdl_(sdl), upload_(std::move(upload)) {}
 
 UiPainter::~UiPainter() {
@@ -231,7 +198,6 @@ void UiPainter::paint(const std::vector<ui::UiDrawItem>& items, int width, int h
                       RenderStats& stats) {
   ++frame_;
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
-  Batch batch(sdl_, stats);
   const float H = static_cast<float>(height);
   auto vertex = [&](Vec2 screen, SDL_Color c, float u, float v) {
     return SDL_Vertex{{screen.x, H - screen.y}, c, {u, v}};
@@ -261,12 +227,11 @@ void UiPainter::paint(const std::vector<ui::UiDrawItem>& items, int width, int h
       meshIndices_.clear();
       ui::buildQuadMesh(item, meshVertices_, meshIndices_);
       if (meshIndices_.empty()) continue;
-      batch.use(tex, item.clipped, clip);
-      int base = static_cast<int>(batch.vertices.size());
+      itemVertices_.clear();
       for (const ui::UiVertex& v : meshVertices_)
-        batch.vertices.push_back(vertex(v.position, color, (region.x + v.uv.x * region.w) / tw,
-                                        (region.y + (1 - v.uv.y) * region.h) / th));
-      for (int i : meshIndices_) batch.indices.push_back(base + i);
+        itemVertices_.push_back(vertex(v.position, color, (region.x + v.uv.x * region.w) / tw,
+                                       (region.y + (1 - v.uv.y) * region.h) / th));
+      batcher_.add({tex, item.clipped, clip}, itemVertices_, meshIndices_);
       stats.uiItems++;
       continue;
     }
@@ -296,29 +261,26 @@ void UiPainter::paint(const std::vector<ui::UiDrawItem>& items, int width, int h
     auto at = [&](float px, float py) {
       return origin + ex * (px * scale) + ey * (bh - py * scale);
     };
-    batch.use(pic.texture, item.clipped, clip);
-    int base = static_cast<int>(batch.vertices.size());
+    static constexpr int QUAD[6] = {0, 1, 2, 0, 2, 3};
     float pw = static_cast<float>(pic.width), ph = static_cast<float>(pic.height);
-    batch.vertices.push_back(vertex(at(0, ph), color, 0, 1));
-    batch.vertices.push_back(vertex(at(0, 0), color, 0, 0));
-    batch.vertices.push_back(vertex(at(pw, 0), color, 1, 0));
-    batch.vertices.push_back(vertex(at(pw, ph), color, 1, 1));
-    for (int k : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(base + k);
+    const SDL_Vertex text[4] = {vertex(at(0, ph), color, 0, 1), vertex(at(0, 0), color, 0, 0),
+                                vertex(at(pw, 0), color, 1, 0), vertex(at(pw, ph), color, 1, 1)};
+    batcher_.add({pic.texture, item.clipped, clip}, text, QUAD);
     stats.uiItems++;
 
     if (item.caret) {
       float cw = std::max(1.0f, raster * CARET_WIDTH_EM);
       float cx = pic.caretX + 1, top = pic.caretTop, bottom = pic.caretTop + pic.caretHeight;
-      batch.use(nullptr, item.clipped, clip);
-      int cb = static_cast<int>(batch.vertices.size());
-      batch.vertices.push_back(vertex(at(cx, bottom), color, 0, 0));
-      batch.vertices.push_back(vertex(at(cx, top), color, 0, 0));
-      batch.vertices.push_back(vertex(at(cx + cw, top), color, 0, 0));
-      batch.vertices.push_back(vertex(at(cx + cw, bottom), color, 0, 0));
-      for (int k : {0, 1, 2, 0, 2, 3}) batch.indices.push_back(cb + k);
+      const SDL_Vertex caret[4] = {
+          vertex(at(cx, bottom), color, 0, 0), vertex(at(cx, top), color, 0, 0),
+          vertex(at(cx + cw, top), color, 0, 0), vertex(at(cx + cw, bottom), color, 0, 0)};
+      batcher_.add({nullptr, item.clipped, clip}, caret, QUAD);
     }
   }
-  batch.flush();
+  {
+    BackendTimer timer(stats.backendSeconds);
+    stats.drawCalls += batcher_.flush(sdl_);
+  }
   evict();
   stats.textTextures = static_cast<int>(texts_.size());
 }

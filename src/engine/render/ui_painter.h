@@ -10,12 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/geometry_batcher.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/draw_list.h"
-
-struct SDL_Renderer;
-struct SDL_Texture;
-struct SDL_Vertex;
 
 namespace eng {
 class Texture;
@@ -42,6 +39,8 @@ class UiPainter {
   // Draws the items in order onto the current target of `width` x `height` pixels.
   void paint(const std::vector<ui::UiDrawItem>& items, int width, int height, RenderStats& stats);
   std::size_t cachedTexts() const { return texts_.size(); }
+  // Whether items that share a picture may share a draw call across items between them.
+  void joinDrawCalls(bool on) { batcher_.reorder = on; }
 
  private:
   struct TextPicture {
@@ -55,7 +54,6 @@ class UiPainter {
     std::shared_ptr<Texture> texture;  // null: the file could not be loaded
     std::uint64_t lastUsed = 0;
   };
-  struct Batch;
 
   const TextPicture& textPicture(const ui::UiDrawItem& item, int raster, int wrapWidth);
   // The picture behind a sprite path (null when it cannot be loaded) and its GPU texture.
@@ -69,6 +67,9 @@ class UiPainter {
   std::unordered_map<std::string, Picture> pictures_;
   std::vector<ui::UiVertex> meshVertices_;
   std::vector<int> meshIndices_;
+  std::vector<SDL_Vertex> itemVertices_;
+  std::vector<int> itemIndices_;
+  GeometryBatcher batcher_;
 };
 
 }  // namespace eng::detail
