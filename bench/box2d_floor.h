@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/physics.h"
 #include "engine/physics_impl.h"
@@ -38,13 +40,18 @@ inline b2Shape* copyShape(const b2Shape& s, b2PolygonShape& poly, b2CircleShape&
 }
 
 // A plain Box2D world holding a copy of every body and fixture of `from`: same kinds, places,
-// velocities, sensors and layer filter (as category and mask bits, so only layers 0-15 fit; none
+// velocities, masses, sleep states, sensors and layer filter (as category and mask bits, so only layers 0-15 fit; none
 // when a collider sits higher), no listeners.
 inline std::unique_ptr<b2World> copyWorld(eng::World& from, int* bodies, int* fixtures) {
   auto& im = from.physics().impl();
   auto out = std::make_unique<b2World>(im.world.GetGravity());
   *bodies = *fixtures = 0;
-  for (b2Body* b = im.world.GetBodyList(); b; b = b->GetNext()) {
+  // Box2D lists bodies newest first: made in the list's reverse order, the copy lists (and so
+  // solves) them in the same order as the original.
+  std::vector<b2Body*> order;
+  for (b2Body* b = im.world.GetBodyList(); b; b = b->GetNext()) order.push_back(b);
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    b2Body* b = *it;
     b2BodyDef d;
     d.type = b->GetType();
     d.position = b->GetPosition();
@@ -81,14 +88,40 @@ inline std::unique_ptr<b2World> copyWorld(eng::World& from, int* bodies, int* fi
       copy->CreateFixture(&fd);
       ++*fixtures;
     }
+    // The engine gives its fixtures no density and sets the mass itself.
+    if (b->GetType() == b2_dynamicBody) {
+      b2MassData mass;
+      b->GetMassData(&mass);
+      copy->SetMassData(&mass);
+    }
   }
   return out;
 }
 
+// Bodies that are not static, and how many of them are awake: both sides of a frame bench report
+// these, so that a floor whose bodies fell asleep shows.
+inline void countBodies(benchmark::State& state, b2World& w, const char* prefix = "") {
+  int moving = 0, awake = 0;
+  for (b2Body* b = w.GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_staticBody) continue;
+    ++moving;
+    if (b->IsAwake()) ++awake;
+  }
+  state.counters[std::string(prefix) + "moving"] = moving;
+  state.counters[std::string(prefix) + "awake"] = awake;
+}
+
+inline void countBodies(benchmark::State& state, eng::World& w) {
+  countBodies(state, w.physics().impl().world);
+}
+
 // Steps a copy of `from` on its own for the benchmark's iterations. The copy is made anew every
 // `restartSteps` steps (untimed), so that its bodies stay where the game's are instead of flying
-// off.
-inline void runFloor(benchmark::State& state, eng::World& from, int restartSteps) {
+// off. `drive`, when given, runs before every step and does to the copy's bodies what the game's
+// behaviours do to theirs.
+template <class Drive = void (*)(b2World&)>
+inline void runFloor(
+    benchmark::State& state, eng::World& from, int restartSteps, Drive drive = [](b2World&) {}) {
   int bodies = 0, fixtures = 0;
   auto floor = copyWorld(from, &bodies, &fixtures);
   if (!floor) {
@@ -97,16 +130,18 @@ inline void runFloor(benchmark::State& state, eng::World& from, int restartSteps
   }
   int steps = 0;
   for (auto _ : state) {
-    if (++steps == restartSteps) {
+    if (restartSteps > 0 && ++steps == restartSteps) {
       state.PauseTiming();
       floor = copyWorld(from, &bodies, &fixtures);
       steps = 0;
       state.ResumeTiming();
     }
+    drive(*floor);
     floor->Step(1.0f / 60.0f, 8, 3);
   }
   state.counters["bodies"] = bodies;
   state.counters["fixtures"] = fixtures;
+  countBodies(state, *floor);
 }
 
 }  // namespace bench
