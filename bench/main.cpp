@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,7 @@ namespace {
 // Keeps every repetition's real time per iteration, keyed by the benchmark's name, in the order
 // they ran (with interleaving, the n-th repetitions of two benchmarks ran close together).
 struct Collect : benchmark::ConsoleReporter {
+  explicit Collect(OutputOptions o) : ConsoleReporter(o) {}
   std::map<std::string, std::vector<double>> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (auto& r : runs)
@@ -64,7 +66,11 @@ int main(int argc, char** argv) {
   int n = static_cast<int>(args.size());
   benchmark::Initialize(&n, args.data());
   if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
-  Collect reporter;
+  // Colour only on a terminal, and never when asked not to (a reporter of our own does not read
+  // the flag).
+  const bool colour = isatty(STDOUT_FILENO) && !given(argc, argv, "--benchmark_color=false");
+  Collect reporter(colour ? benchmark::ConsoleReporter::OO_Defaults
+                          : benchmark::ConsoleReporter::OO_Tabular);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (auto& p : bench::ratios()) {
     auto num = reporter.times.find(p.numerator);

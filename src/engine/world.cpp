@@ -463,6 +463,7 @@ void World::teardownObject(Object& o) {
 }
 
 void World::freeObject(Object& o) {
+  hierarchyChanged();
   auto& from = o.parent_ ? o.parent_->children_ : (o.scene_ ? o.scene_->roots_ : templates_);
   auto it = std::find_if(from.begin(), from.end(), [&](auto& x) { return x.get() == &o; });
   if (it != from.end()) from.erase(it);
@@ -487,6 +488,7 @@ void World::runDestroyQueue() {
       auto it = std::find_if(o.components_.begin(), o.components_.end(),
                              [&](auto& x) { return x.get() == c; });
       if (it != o.components_.end()) o.components_.erase(it);
+      hierarchyChanged();
     }
   }
   while (!destroyQueue_.empty()) {
