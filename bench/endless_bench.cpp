@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int WARM_UP_FRAMES = 60 * 60;
-constexpr int FLOOR_RESTART_STEPS = 120;
 constexpr benchmark::IterationCount FRAMES = 1200;
 
 // Nobody steers: the rocket is held low in the screen with hearts to spare, so the run goes on
@@ -59,7 +58,7 @@ BENCHMARK(BM_EndlessFrame)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 void BM_EndlessBox2dFloor(benchmark::State& state) {
   PlayingRun run;
   if (!bench::checkScenes(state, run.w, SCENES)) return;
-  bench::runFloor(state, run.w, FLOOR_RESTART_STEPS);
+  bench::runFloor(state, run.w, runFrame);
 }
 BENCHMARK(BM_EndlessBox2dFloor)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 

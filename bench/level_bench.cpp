@@ -72,8 +72,6 @@ BENCHMARK(BM_LevelReload)->Arg(4)->Arg(24)->Arg(BUSY_LEVEL)->Unit(benchmark::kMi
 
 // Ten seconds in, the waves are up to strength and the timed beams have cycled.
 constexpr int WARM_UP_FRAMES = 600;
-// The floor restarts from the snapshot this often, so its comets stay on screen as the level's do.
-constexpr int FLOOR_RESTART_STEPS = 120;
 // Twenty seconds of play a repetition, on both sides.
 constexpr benchmark::IterationCount FRAMES = 1200;
 
@@ -119,7 +117,7 @@ BENCHMARK(BM_LevelFrame)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 void BM_LevelBox2dFloor(benchmark::State& state) {
   PlayingLevel level;
   if (!bench::checkScenes(state, level.w, {BUSY_LEVEL})) return;
-  bench::runFloor(state, level.w, FLOOR_RESTART_STEPS);
+  bench::runFloor(state, level.w, playFrame);
 }
 BENCHMARK(BM_LevelBox2dFloor)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 
@@ -150,7 +148,7 @@ BENCHMARK(BM_MenuFrame)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 void BM_MenuBox2dFloor(benchmark::State& state) {
   OnMenu menu;
   if (!bench::checkScenes(state, menu.w, {content::FIRST_SCENE})) return;
-  bench::runFloor(state, menu.w, FLOOR_RESTART_STEPS);
+  bench::runFloor(state, menu.w, [](eng::World& w) { w.step(); });
 }
 BENCHMARK(BM_MenuBox2dFloor)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 

@@ -26,15 +26,16 @@ double median(std::vector<double> v) {
 }  // namespace bench
 
 namespace {
-// Keeps every repetition's real time per iteration, keyed by the benchmark's name, in the order
-// they ran (with interleaving, the n-th repetitions of two benchmarks ran close together).
+// Keeps every repetition's CPU time per iteration, keyed by the benchmark's name, in the order they
+// ran (with interleaving, the n-th repetitions of two benchmarks ran close together). CPU time, as
+// the machines these run on are often shared: time spent waiting for a processor is no one's cost.
 struct Collect : benchmark::ConsoleReporter {
   explicit Collect(OutputOptions o) : ConsoleReporter(o) {}
   std::map<std::string, std::vector<double>> times;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (auto& r : runs)
       if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-        times[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
+        times[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < std::min(num->second.size(), den->second.size()); ++i)
       if (den->second[i] > 0) paired.push_back(num->second[i] / den->second[i]);
     std::sort(paired.begin(), paired.end());
-    std::printf("ratio %-44s %6.2f   median of %zu/%zu (paired %.2f..%.2f)   (%s / %s)\n",
+    std::printf("ratio %-44s %6.2f   CPU, median of %zu/%zu (paired %.2f..%.2f)   (%s / %s)\n",
                 p.label.c_str(), bench::median(num->second) / d, num->second.size(),
                 den->second.size(), paired.empty() ? 0.0 : paired.front(),
                 paired.empty() ? 0.0 : paired.back(), p.numerator.c_str(), p.denominator.c_str());
