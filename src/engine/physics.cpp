@@ -192,7 +192,9 @@ void PhysicsWorld::Impl::pushHost(detail::BodyHost& h, bool wake) {
   if (stamp == h.seenStamp) return;
   Vec3 p = t.position();
   const Quat r = t.rotation();
-  float a = detail::zAngle(r);
+  // Moved without a turn: the angle is the one already read from this very rotation.
+  const bool sameTurn = h.hasLastRotation && std::memcmp(&r, &h.lastRotation, sizeof r) == 0;
+  float a = sameTurn ? h.lastAngle : detail::zAngle(r);
   if (!moved(p.xy(), h.lastPos) && std::fabs(wrapPi(a - h.lastAngle)) <= ANGLE_EPS) {
     h.seenStamp = stamp;
     return;

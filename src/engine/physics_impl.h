@@ -20,7 +20,8 @@ struct BodyHost {
   Object* object = nullptr;
   Vec2 lastPos;
   float lastAngle = 0;  // radians
-  // The world rotation `lastAngle` was read from, when it was read from the transform.
+  // The world rotation `lastAngle` was read from, when it was read from the transform (then
+  // lastAngle is exactly zAngle(lastRotation)).
   Quat lastRotation{};
   bool hasLastRotation = false;
   // The transform's world stamp when the two last agreed: while it holds, nothing is pushed.

@@ -98,11 +98,15 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-  auto snapshot = live_;
+  // The behaviours live as the frame steps begin; the list's room is kept from frame to frame.
+  std::vector<Ref<Behaviour>> snapshot = std::move(updateSnapshot_);
+  snapshot.assign(live_.begin(), live_.end());
   for (auto& ref : snapshot) {
     Behaviour* b = ref.get();
     if (b && b->isLive() && b->started_) b->update();
   }
+  snapshot.clear();
+  updateSnapshot_ = std::move(snapshot);
 }
 
 void World::registerLive(Behaviour& b) {

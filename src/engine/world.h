@@ -208,6 +208,8 @@ class World {
   std::vector<std::unique_ptr<Object>> templates_;
 
   std::vector<Ref<Behaviour>> live_;
+  std::vector<Ref<Behaviour>> updateSnapshot_;  // room for runUpdates
+
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;
