@@ -1,14 +1,16 @@
-// What the engine costs on top of the physics it runs: a headless frame of a scene with 50 moving
-// bodies, each with a behaviour, against Box2D stepping the same 50 bodies alone.
+// What the engine costs on top of the physics it runs: a headless frame of a box of bouncing
+// bodies, each with a behaviour that keeps its speed, against Box2D stepping a copy of the very
+// same bodies alone, given the same speeds between steps. The box grows with the count (the same
+// crowding), so the cost per body should stay flat on both sides.
 //
 //   build/release/bench/nimbra_bench --benchmark_filter=Frame
-//
-// The "ratio" counter of BM_EngineFrame50 is its time per frame over the Box2D floor.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <string>
 
+#include "box2d_floor.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/world.h"
@@ -16,24 +18,32 @@
 
 namespace {
 
-constexpr int BODIES = 50;
-constexpr float HALF_W = 2.8125f;
+constexpr float HALF_W = 2.8125f;  // the box of 50 bodies: the screen
 constexpr float HALF_H = 5.0f;
 constexpr float RADIUS = 0.15f;
+constexpr float SPEED = 2.5f;
 
-eng::Vec2 startPos(int i) {
-  return {-2.4f + 0.5f * static_cast<float>(i % 10), -4.0f + 1.5f * static_cast<float>(i / 10)};
+// Fifty bodies fill the screen; more fill a box that many times as large.
+float boxScale(int bodies) {
+  return std::sqrt(static_cast<float>(bodies) / 50.0f);
+}
+
+eng::Vec2 startPos(int i, int bodies) {
+  const float k = boxScale(bodies);
+  const int cols = std::max(1, static_cast<int>(std::lround(10 * k)));
+  return {-2.4f * k + 0.5f * static_cast<float>(i % cols),
+          -4.0f * k + 1.5f * static_cast<float>(i / cols)};
 }
 eng::Vec2 startVel(int i) {
   float a = static_cast<float>(i) * 2.39996f;  // golden angle: spread the directions
-  return {2.5f * std::cos(a), 2.5f * std::sin(a)};
+  return {SPEED * std::cos(a), SPEED * std::sin(a)};
 }
 
 // A little of what every enemy does each frame: read its body, keep its speed.
 class Mover : public eng::Behaviour {
   NIMBRA_COMPONENT(Mover)
  public:
-  float speed = 2.5f;
+  float speed = SPEED;
   void update() override {
     auto* rb = object().getComponent<eng::Rigidbody2D>();
     eng::Vec2 v = rb->velocity();
@@ -43,19 +53,21 @@ class Mover : public eng::Behaviour {
   }
 };
 
-void buildScene(eng::Scene& s) {
+void buildScene(eng::Scene& s, int bodies) {
+  const float k = boxScale(bodies);
+  const float hw = HALF_W * k, hh = HALF_H * k;
   auto wall = [&](const char* name, eng::Vec2 pos, eng::Vec2 size) {
     auto& o = s.createObject(name);
     o.transform().setPosition({pos.x, pos.y, 0});
     o.addComponent<eng::BoxCollider2D>().setSize(size);
   };
-  wall("Left", {-HALF_W - 0.5f, 0}, {1, 2 * HALF_H + 2});
-  wall("Right", {HALF_W + 0.5f, 0}, {1, 2 * HALF_H + 2});
-  wall("Top", {0, HALF_H + 0.5f}, {2 * HALF_W + 2, 1});
-  wall("Bottom", {0, -HALF_H - 0.5f}, {2 * HALF_W + 2, 1});
-  for (int i = 0; i < BODIES; ++i) {
+  wall("Left", {-hw - 0.5f, 0}, {1, 2 * hh + 2});
+  wall("Right", {hw + 0.5f, 0}, {1, 2 * hh + 2});
+  wall("Top", {0, hh + 0.5f}, {2 * hw + 2, 1});
+  wall("Bottom", {0, -hh - 0.5f}, {2 * hw + 2, 1});
+  for (int i = 0; i < bodies; ++i) {
     auto& o = s.createObject("Enemy" + std::to_string(i));
-    eng::Vec2 p = startPos(i);
+    eng::Vec2 p = startPos(i, bodies);
     o.transform().setPosition({p.x, p.y, 0});
     auto& rb = o.addComponent<eng::Rigidbody2D>();
     rb.setGravityScale(0);
@@ -68,55 +80,56 @@ void buildScene(eng::Scene& s) {
   }
 }
 
-void BM_Box2dStep50(benchmark::State& state) {
-  b2World world(b2Vec2(0, 0));
-  auto box = [&](float x, float y, float hw, float hh) {
-    b2BodyDef def;
-    def.position.Set(x, y);
-    b2Body* b = world.CreateBody(&def);
-    b2PolygonShape shape;
-    shape.SetAsBox(hw, hh);
-    b->CreateFixture(&shape, 0);
-  };
-  box(-HALF_W - 0.5f, 0, 0.5f, HALF_H + 1);
-  box(HALF_W + 0.5f, 0, 0.5f, HALF_H + 1);
-  box(0, HALF_H + 0.5f, HALF_W + 1, 0.5f);
-  box(0, -HALF_H - 0.5f, HALF_W + 1, 0.5f);
-  for (int i = 0; i < BODIES; ++i) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.gravityScale = 0;
-    def.position.Set(startPos(i).x, startPos(i).y);
-    def.linearVelocity.Set(startVel(i).x, startVel(i).y);
-    b2Body* b = world.CreateBody(&def);
-    b2CircleShape shape;
-    shape.m_radius = RADIUS;
-    b2FixtureDef fd;
-    fd.shape = &shape;
-    fd.density = 1;
-    fd.restitution = 1;
-    fd.friction = 0;
-    b->CreateFixture(&fd);
+// The box, loaded and through its first frame (every body and fixture made).
+struct Box {
+  explicit Box(int bodies) {
+    eng::setLogLevel(eng::LogLevel::Warning);
+    world.registerScene(0, "bench", [bodies](eng::Scene& s) { buildScene(s, bodies); });
+    world.loadSceneAsync(0);
+    world.step();
   }
-  for (auto _ : state) world.Step(1.0f / 60.0f, 8, 3);
-}
-
-void BM_EngineFrame50(benchmark::State& state) {
-  eng::setLogLevel(eng::LogLevel::Warning);
   eng::World world;
-  world.registerScene(0, "bench", buildScene);
-  world.loadSceneAsync(0);
-  world.step();
-  for (auto _ : state) world.step();
+};
+
+void perBody(benchmark::State& state, int bodies) {
+  state.counters["per_body"] = benchmark::Counter(
+      bodies, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-}  // namespace
+void BM_Box2dStep(benchmark::State& state) {
+  const int bodies = static_cast<int>(state.range(0));
+  Box box(bodies);
+  bench::runFloor(state, box.world, [](eng::World& w) { w.step(); });
+  perBody(state, bodies);
+}
 
-BENCHMARK(BM_Box2dStep50);
-BENCHMARK(BM_EngineFrame50);
+void BM_EngineFrame(benchmark::State& state) {
+  const int bodies = static_cast<int>(state.range(0));
+  Box box(bodies);
+  for (auto _ : state) box.world.step();
+  bench::countBodies(state, box.world);
+  perBody(state, bodies);
+}
 
-namespace {
+// Fixed counts, the same on both sides, so that an A/B compares like with like: about a quarter
+// of a second a repetition whatever the count.
+const bool registered = [] {
+  for (int bodies : {25, 50, 100, 200, 400, 800}) {
+    const auto iterations = static_cast<benchmark::IterationCount>(400000 / bodies);
+    benchmark::RegisterBenchmark("BM_Box2dStep", BM_Box2dStep)
+        ->Arg(bodies)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_EngineFrame", BM_EngineFrame)
+        ->Arg(bodies)
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMicrosecond);
+    const std::string n = std::to_string(bodies);
+    const std::string suffix = "/" + n + "/iterations:" + std::to_string(iterations);
+    bench::ratios().push_back({"BM_EngineFrame" + suffix, "BM_Box2dStep" + suffix,
+                               "engine frame / Box2D step, " + n + " bodies"});
+  }
+  return true;
+}();
 
-bench::RegisterRatio frameRatio("BM_EngineFrame50", "BM_Box2dStep50",
-                                "engine frame / Box2D step, 50 bodies");
 }  // namespace

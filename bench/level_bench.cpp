@@ -1,7 +1,8 @@
 // What a level scene costs: painting a giant letter (paid once per letter, then kept), loading a
 // level whose letter is ready (a restart), and a headless frame of the busiest level in full
-// flight next to the Box2D step of the very same bodies on their own (the floor: what the frame
-// would cost if the game did nothing but simulate).
+// flight, and of the menu, each next to the Box2D step of the very same bodies on their own (the
+// floor: what the frame would cost if the game did nothing but simulate). Frames are counted, not
+// timed to a budget, so that two builds compare over the same stretch of play.
 //
 //   build/release/bench/nimbra_bench --benchmark_filter=Level
 #include <benchmark/benchmark.h>
@@ -20,12 +21,13 @@
 #include "engine/world.h"
 #include "game/gameplay/player.h"
 #include "game_services.h"
+#include "playing_scene.h"
 #include "ratio.h"
 
 namespace {
 
-constexpr int BUSY_LEVEL = 86;
-constexpr int MAP_SCENE = 3;  // dark, two UFOs, timed beams, holes, an ellipse mover
+constexpr int BUSY_LEVEL =
+    bench::LAST_LEVEL;  // dark, two UFOs, timed beams, holes, an ellipse mover
 
 void quiet() {
   eng::setLogSink([](eng::LogLevel, std::string_view) {});
@@ -70,8 +72,8 @@ BENCHMARK(BM_LevelReload)->Arg(4)->Arg(24)->Arg(BUSY_LEVEL)->Unit(benchmark::kMi
 
 // Ten seconds in, the waves are up to strength and the timed beams have cycled.
 constexpr int WARM_UP_FRAMES = 600;
-// The floor restarts from the snapshot this often, so its comets stay on screen as the level's do.
-constexpr int FLOOR_RESTART_STEPS = 120;
+// Twenty seconds of play a repetition, on both sides.
+constexpr benchmark::IterationCount FRAMES = 1200;
 
 // Nobody steers, so the rocket is kept out of harm as a shield would keep it: a hit would
 // restart the level and leave it waiting for a finger, and those frames measure nothing.
@@ -80,14 +82,12 @@ void playFrame(eng::World& w) {
   w.step();
 }
 
-// The busiest level as the game plays it: over the menu and the map, with a store and a mixer.
+// The busiest level alone, as a returning player who picks it gets it, ten seconds in.
 struct PlayingLevel {
   PlayingLevel() {
     eng::seedAll(1);  // the same waves every run, so the frame and its floor see one scene
-    content::registerScenes(w);
-    load(w, content::FIRST_SCENE);
-    load(w, MAP_SCENE);
-    load(w, BUSY_LEVEL);
+    bench::returningPlayer(*services.prefs);
+    bench::loadScenes(w, {BUSY_LEVEL});
     for (int i = 0; i < WARM_UP_FRAMES; ++i) playFrame(w);
   }
   bench::GameServices services;  // before the world, which goes first
@@ -97,6 +97,7 @@ struct PlayingLevel {
 void BM_LevelFrame(benchmark::State& state) {
   PlayingLevel level;
   eng::World& w = level.w;
+  if (!bench::checkScenes(state, w, {BUSY_LEVEL})) return;
   // Shows that the rocket was kept out of harm: a restart would make the frames meaningless.
   int restarts = 0;
   const Player* rocket = Player::instance.get();
@@ -109,17 +110,50 @@ void BM_LevelFrame(benchmark::State& state) {
   }
   state.counters["restarts"] = restarts;
   state.counters["hazards"] = static_cast<double>(w.findAllWithTag("EnemyObj").size());
+  bench::countBodies(state, w);
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrame)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelBox2dFloor(benchmark::State& state) {
   PlayingLevel level;
-  eng::World& w = level.w;
-  bench::runFloor(state, w, FLOOR_RESTART_STEPS);
+  if (!bench::checkScenes(state, level.w, {BUSY_LEVEL})) return;
+  bench::runFloor(state, level.w, playFrame);
 }
-BENCHMARK(BM_LevelBox2dFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelBox2dFloor)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
 
-bench::RegisterRatio levelFrameRatio("BM_LevelFrame", "BM_LevelBox2dFloor",
-                                     "busiest level frame over its Box2D step alone");
+bench::RegisterRatio levelFrameRatio("BM_LevelFrame/iterations:1200",
+                                     "BM_LevelBox2dFloor/iterations:1200",
+                                     "level 86 alone, frame over its Box2D step");
+
+// The main menu of a returning player, a few seconds after it opened (its rockets in flight).
+struct OnMenu {
+  OnMenu() {
+    eng::seedAll(1);
+    bench::returningPlayer(*services.prefs);
+    bench::loadScenes(w, {content::FIRST_SCENE});
+    for (int i = 0; i < 300; ++i) w.step();
+  }
+  bench::GameServices services;
+  eng::World w;
+};
+
+void BM_MenuFrame(benchmark::State& state) {
+  OnMenu menu;
+  if (!bench::checkScenes(state, menu.w, {content::FIRST_SCENE})) return;
+  for (auto _ : state) menu.w.step();
+  bench::countBodies(state, menu.w);
+}
+BENCHMARK(BM_MenuFrame)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuBox2dFloor(benchmark::State& state) {
+  OnMenu menu;
+  if (!bench::checkScenes(state, menu.w, {content::FIRST_SCENE})) return;
+  bench::runFloor(state, menu.w, [](eng::World& w) { w.step(); });
+}
+BENCHMARK(BM_MenuBox2dFloor)->Iterations(FRAMES)->Unit(benchmark::kMicrosecond);
+
+bench::RegisterRatio menuFrameRatio("BM_MenuFrame/iterations:1200",
+                                    "BM_MenuBox2dFloor/iterations:1200",
+                                    "menu alone, frame over its Box2D step");
 
 }  // namespace

@@ -45,6 +45,7 @@ void Animator::ensureReady() const {
 
 void Animator::reset() const {
   ready_ = true;
+  settled_ = false;
   needsReset_ = false;
   values_.clear();
   state_ = -1;
@@ -64,6 +65,7 @@ void Animator::reset() const {
 }
 
 void Animator::enter(int state, double time) {
+  settled_ = false;
   state_ = state;
   time_ = time;
   const auto& clip = controller_->states[static_cast<std::size_t>(state)].clip;
@@ -111,6 +113,7 @@ void Animator::setTrigger(std::string_view name) {
     return;
   }
   values_[static_cast<std::size_t>(i)].b = true;
+  settled_ = false;
 }
 
 void Animator::resetTrigger(std::string_view name) {
@@ -122,6 +125,7 @@ void Animator::resetTrigger(std::string_view name) {
     return;
   }
   values_[static_cast<std::size_t>(i)].b = false;
+  settled_ = false;
 }
 
 void Animator::setBool(std::string_view name, bool value) {
@@ -132,6 +136,7 @@ void Animator::setBool(std::string_view name, bool value) {
     return;
   }
   values_[static_cast<std::size_t>(i)].b = value;
+  settled_ = false;
 }
 
 void Animator::setFloat(std::string_view name, float value) {
@@ -142,6 +147,7 @@ void Animator::setFloat(std::string_view name, float value) {
     return;
   }
   values_[static_cast<std::size_t>(i)].f = value;
+  settled_ = false;
 }
 
 void Animator::setInteger(std::string_view name, int value) {
@@ -152,6 +158,7 @@ void Animator::setInteger(std::string_view name, int value) {
     return;
   }
   values_[static_cast<std::size_t>(i)].i = value;
+  settled_ = false;
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -295,13 +302,22 @@ void Animator::advance(double dt) {
   if (!enabled()) return;
   ensureReady();
   if (state_ < 0) return;
+  const AnimatorState& current = controller_->states[static_cast<std::size_t>(state_)];
+  time_ += dt * speed * current.speed;
+  // Settled: a state with nothing to show, waiting for a parameter that has not changed since
+  // no transition could go. Only its time moves on.
+  if (settled_) return;
   Ref<Animator> self(this);
-  time_ += dt * speed * controller_->states[static_cast<std::size_t>(state_)].speed;
   // The pose reached first, so keys at the very end of a clip land before it is left.
   applyPose();
   if (!self || needsReset_) return;
   int t = pickTransition();
-  if (t < 0) return;
+  if (t < 0) {
+    // Without a clip that has length, nothing that a transition waits for changes with time.
+    const auto& clip = current.clip;
+    settled_ = !clip || (clip->tracks.empty() && clip->duration <= 0);
+    return;
+  }
   const AnimatorTransition& tr = controller_->transitions[static_cast<std::size_t>(t)];
   for (auto& c : tr.conditions) {
     int i = controller_->findParameter(c.parameter);

@@ -106,6 +106,8 @@ class Animator final : public Component {
   mutable double time_ = 0;
   mutable bool ready_ = false;
   mutable bool needsReset_ = false;
+  // Nothing to do until a parameter changes or the state does (see advance).
+  mutable bool settled_ = false;
   mutable std::vector<Bound> bound_;
   mutable std::vector<std::string> warned_;
 };

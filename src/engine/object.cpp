@@ -93,33 +93,55 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
   return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }
 
+void Transform::touch() {
+  stamp_ = object().world().nextTransformStamp();
+}
+
 Vec3 Transform::position() const {
-  if (Transform* par = parent()) return par->transformPoint(localPosition_);
-  return localPosition_;
+  Transform* par = parent();
+  if (!par) return localPosition_;
+  Cached& c = cached(worldStamp());
+  if (!c.hasPosition) {
+    c.position = par->transformPoint(localPosition_);
+    c.hasPosition = true;
+  }
+  return c.position;
 }
 
 void Transform::setPosition(Vec3 p) {
   if (Transform* par = parent())
-    localPosition_ = par->inverseTransformPoint(p);
+    assign(localPosition_, par->inverseTransformPoint(p));
   else
-    localPosition_ = p;
+    assign(localPosition_, p);
 }
 
 Quat Transform::rotation() const {
-  if (Transform* par = parent()) return (par->rotation() * localRotation_).normalized();
-  return localRotation_;
+  Transform* par = parent();
+  if (!par) return localRotation_;
+  Cached& c = cached(worldStamp());
+  if (!c.hasRotation) {
+    c.rotation = (par->rotation() * localRotation_).normalized();
+    c.hasRotation = true;
+  }
+  return c.rotation;
 }
 
 void Transform::setRotation(Quat q) {
   if (Transform* par = parent())
-    localRotation_ = (par->rotation().inverse() * q).normalized();
+    assign(localRotation_, (par->rotation().inverse() * q).normalized());
   else
-    localRotation_ = q.normalized();
+    assign(localRotation_, q.normalized());
 }
 
 Vec3 Transform::lossyScale() const {
-  if (Transform* par = parent()) return Vec3::scale(par->lossyScale(), localScale_);
-  return localScale_;
+  Transform* par = parent();
+  if (!par) return localScale_;
+  Cached& c = cached(worldStamp());
+  if (!c.hasScale) {
+    c.scale = Vec3::scale(par->lossyScale(), localScale_);
+    c.hasScale = true;
+  }
+  return c.scale;
 }
 
 // ---------- Object ----------
@@ -129,6 +151,7 @@ Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world)
   t->object_ = this;
   transform_ = t.get();
   components_.push_back(std::move(t));
+  transform_->touch();
 }
 
 Object::~Object() = default;
@@ -180,6 +203,7 @@ void Object::propagateActive(bool nowActive) {
 }
 
 void Object::attach(std::unique_ptr<Component> c) {
+  world_->hierarchyChanged();
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
@@ -224,6 +248,8 @@ void Object::setParent(Object* newParent, bool keepWorld) {
   auto& to = newParent ? newParent->children_ : (newScene ? newScene->roots_ : world_->templates_);
   to.push_back(std::move(me));
   parent_ = newParent;
+  world_->hierarchyChanged();
+  transform_->touch();
   if (newScene != scene_) {
     visitMutable([&](Object& o) {
       o.scene_ = newScene;
@@ -313,6 +339,7 @@ std::unique_ptr<Object> World::cloneTree(const Object& src, Object* parent, Scen
   t.localPosition_ = src.transform_->localPosition_;
   t.localRotation_ = src.transform_->localRotation_;
   t.localScale_ = src.transform_->localScale_;
+  t.touch();
   map[src.transform_] = &t;
   for (std::size_t i = 1; i < src.components_.size(); ++i) {
     const Component& c = *src.components_[i];

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math.h"
@@ -73,12 +75,20 @@ class Component : public Trackable {
 class Transform final : public Component {
   NIMBRA_COMPONENT(Transform)
  public:
+  Transform() = default;
+  // A copy is a new transform: its own stamp, nothing remembered.
+  Transform(const Transform& o)
+      : Component(o),
+        localPosition_(o.localPosition_),
+        localRotation_(o.localRotation_),
+        localScale_(o.localScale_) {}
+
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(Quat q) { assign(localRotation_, q.normalized()); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) { assign(localScale_, s); }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -102,11 +112,47 @@ class Transform final : public Component {
 
   Transform* parent() const;
 
+  // When this placement last changed, on the world's clock: the latest change of the local
+  // values of this transform or of any parent (re-parenting counts). Equal stamps mean the world
+  // placement is exactly what it was, so work derived from it can be kept.
+  std::uint64_t worldStamp() const {
+    std::uint64_t s = stamp_;
+    for (const Transform* p = parent(); p; p = p->parent()) s = p->stamp_ > s ? p->stamp_ : s;
+    return s;
+  }
+
  private:
   friend class World;
+  friend class Object;
+  // Only a real change (bit for bit) moves the clock: writing back the same value is common.
+  template <class T>
+  void assign(T& field, const T& value) {
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+    field = value;
+    touch();
+  }
+  void touch();
+
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  std::uint64_t stamp_ = 0;
+  // The world values last worked out, good while worldStamp() is still its stamp.
+  struct Cached {
+    std::uint64_t stamp = ~std::uint64_t{0};
+    bool hasPosition = false, hasRotation = false, hasScale = false;
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  Cached& cached(std::uint64_t stamp) const {
+    if (cache_.stamp != stamp) {
+      cache_.stamp = stamp;
+      cache_.hasPosition = cache_.hasRotation = cache_.hasScale = false;
+    }
+    return cache_;
+  }
+  mutable Cached cache_;
 };
 
 class Object final : public Trackable {
@@ -157,6 +203,12 @@ class Object final : public Trackable {
   }
   template <class T>
   T* getComponent() const {
+    // A kind nothing derives from is found by its exact type first, without walking the class
+    // tree of every component on the way.
+    if constexpr (std::is_final_v<T>) {
+      for (auto& c : components_)
+        if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+    }
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/behaviour.h"
 #include "engine/log.h"
@@ -187,9 +188,17 @@ PhysicsWorld::Impl::~Impl() {
 
 void PhysicsWorld::Impl::pushHost(detail::BodyHost& h, bool wake) {
   Transform& t = h.object->transform();
+  const std::uint64_t stamp = t.worldStamp();
+  if (stamp == h.seenStamp) return;
   Vec3 p = t.position();
-  float a = detail::zAngle(t.rotation());
-  if (!moved(p.xy(), h.lastPos) && std::fabs(wrapPi(a - h.lastAngle)) <= ANGLE_EPS) return;
+  const Quat r = t.rotation();
+  // Moved without a turn: the angle is the one already read from this very rotation.
+  const bool sameTurn = h.hasLastRotation && std::memcmp(&r, &h.lastRotation, sizeof r) == 0;
+  float a = sameTurn ? h.lastAngle : detail::zAngle(r);
+  if (!moved(p.xy(), h.lastPos) && std::fabs(wrapPi(a - h.lastAngle)) <= ANGLE_EPS) {
+    h.seenStamp = stamp;
+    return;
+  }
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(a)) {
     logError("physics: '" + h.object->name + "' has a position that is not a number");
     return;
@@ -199,6 +208,9 @@ void PhysicsWorld::Impl::pushHost(detail::BodyHost& h, bool wake) {
   wakePartners(h.body);
   h.lastPos = p.xy();
   h.lastAngle = a;
+  h.lastRotation = r;
+  h.hasLastRotation = true;
+  h.seenStamp = stamp;
 }
 
 void PhysicsWorld::Impl::wakePartners(b2Body* body, const b2Fixture* only) {
@@ -248,7 +260,14 @@ void PhysicsWorld::Impl::syncAfter() {
     // Turn about world z so that any tilt about the other axes stays.
     if (turned) t.setRotation(Quat::eulerZ(turn * RAD2DEG) * t.rotation());
     h.lastPos = t.position().xy();
-    h.lastAngle = detail::zAngle(t.rotation());
+    // A move without a turn leaves the rotation, and so its angle, as they were.
+    const Quat r = t.rotation();
+    if (!h.hasLastRotation || std::memcmp(&r, &h.lastRotation, sizeof r) != 0) {
+      h.lastAngle = detail::zAngle(r);
+      h.lastRotation = r;
+      h.hasLastRotation = true;
+    }
+    h.seenStamp = t.worldStamp();
   }
 }
 
@@ -473,3 +492,14 @@ void PhysicsWorld::Impl::SayGoodbye(b2Fixture* fixture) {
 }
 
 }  // namespace eng
+
+// Box2D times every step, and every island within it, with gettimeofday for a profile that nothing
+// here reads (b2World::GetProfile), and has no switch to leave that out: in a busy frame those
+// clock reads cost about a fifth of the whole step. The library is a shared object whose own calls
+// go through the dynamic linker, so these definitions stand in for its timer: the profile reads
+// zero and nothing else changes.
+b2Timer::b2Timer() : m_start_sec(0), m_start_usec(0) {}
+void b2Timer::Reset() {}
+float b2Timer::GetMilliseconds() const {
+  return 0;
+}

@@ -361,7 +361,20 @@ void PhysicsWorld::Impl::destroyOwnStatic(Collider2D& c) {
 
 void PhysicsWorld::Impl::ensureBuilt(Collider2D& c) {
   auto& s = *c.state_;
-  Rigidbody2D* rb = c.object().getComponentInParent<Rigidbody2D>();
+  const std::uint64_t clock = engineWorld.hierarchyClock();
+  if (s.bodyClock != clock) {
+    s.parentBody = c.object().getComponentInParent<Rigidbody2D>();
+    s.bodyClock = clock;
+  }
+  Rigidbody2D* rb = s.parentBody;
+  // Nothing about the collider or where it sits changed since it was last built.
+  const std::uint64_t stamp = c.transform().worldStamp();
+  if (!s.dirty && s.built && stamp == s.seenStamp && rb == s.attached &&
+      s.builtLayer == c.layer() && (rb ? rb->hasBody() : s.ownStatic.body != nullptr)) {
+    if (!rb) pushHost(s.ownStatic, false);
+    return;
+  }
+  s.seenStamp = stamp;
   if (rb && !rb->hasBody()) {
     // Its body is on its way; nothing to hold on to until then.
     if (!s.fixtures.empty() || s.attached) destroyFixtures(c);

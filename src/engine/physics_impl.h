@@ -20,6 +20,12 @@ struct BodyHost {
   Object* object = nullptr;
   Vec2 lastPos;
   float lastAngle = 0;  // radians
+  // The world rotation `lastAngle` was read from, when it was read from the transform (then
+  // lastAngle is exactly zAngle(lastRotation)).
+  Quat lastRotation{};
+  bool hasLastRotation = false;
+  // The transform's world stamp when the two last agreed: while it holds, nothing is pushed.
+  std::uint64_t seenStamp = ~std::uint64_t{0};
 };
 
 struct BodyState {
@@ -34,6 +40,11 @@ struct ColliderState {
   std::vector<b2Fixture*> fixtures;
   Rigidbody2D* attached = nullptr;  // the body carrying the fixtures, or null
   BodyHost ownStatic;               // used when no rigidbody carries the collider
+  // The nearest rigidbody up the tree, as found at `bodyClock` on the world's hierarchy clock.
+  Rigidbody2D* parentBody = nullptr;
+  std::uint64_t bodyClock = ~std::uint64_t{0};
+  // The collider's world stamp when its fixtures were last checked against its placement.
+  std::uint64_t seenStamp = ~std::uint64_t{0};
   bool built = false;
   bool dirty = true;
   // What the fixtures were built for.

@@ -98,11 +98,15 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-  auto snapshot = live_;
+  // The behaviours live as the frame steps begin; the list's room is kept from frame to frame.
+  std::vector<Ref<Behaviour>> snapshot = std::move(updateSnapshot_);
+  snapshot.assign(live_.begin(), live_.end());
   for (auto& ref : snapshot) {
     Behaviour* b = ref.get();
     if (b && b->isLive() && b->started_) b->update();
   }
+  snapshot.clear();
+  updateSnapshot_ = std::move(snapshot);
 }
 
 void World::registerLive(Behaviour& b) {
@@ -463,6 +467,7 @@ void World::teardownObject(Object& o) {
 }
 
 void World::freeObject(Object& o) {
+  hierarchyChanged();
   auto& from = o.parent_ ? o.parent_->children_ : (o.scene_ ? o.scene_->roots_ : templates_);
   auto it = std::find_if(from.begin(), from.end(), [&](auto& x) { return x.get() == &o; });
   if (it != from.end()) from.erase(it);
@@ -487,6 +492,7 @@ void World::runDestroyQueue() {
       auto it = std::find_if(o.components_.begin(), o.components_.end(),
                              [&](auto& x) { return x.get() == c; });
       if (it != o.components_.end()) o.components_.erase(it);
+      hierarchyChanged();
     }
   }
   while (!destroyQueue_.empty()) {

@@ -91,6 +91,12 @@ class World {
   // Immediately, outside the frame (tests, scene teardown).
   void destroyImmediate(Object& object);
 
+  // Clocks for what is worked out from the tree and kept: transforms take their stamps from the
+  // first; the second moves whenever a component is added or removed or an object changes parent.
+  std::uint64_t nextTransformStamp() { return ++transformClock_; }
+  std::uint64_t hierarchyClock() const { return hierarchyClock_; }
+  void hierarchyChanged() { ++hierarchyClock_; }
+
   // First active object with this tag / name in all loaded scenes.
   Object* findWithTag(std::string_view tag) const;
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
@@ -174,6 +180,9 @@ class World {
 
   static World* current_;
 
+  // First, so that they outlive every object torn down with the world.
+  std::uint64_t transformClock_ = 0;
+  std::uint64_t hierarchyClock_ = 0;
   TimeState time_;
   double physicsAccumulator_ = 0;
   Input input_;
@@ -199,6 +208,8 @@ class World {
   std::vector<std::unique_ptr<Object>> templates_;
 
   std::vector<Ref<Behaviour>> live_;
+  std::vector<Ref<Behaviour>> updateSnapshot_;  // room for runUpdates
+
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponentQueue_;

@@ -135,6 +135,68 @@ TEST_F(AnimTransitions, EachParameterKind) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+// A state without a clip rests between changes; every kind of change must still be heard, and
+// its time goes on.
+TEST_F(AnimTransitions, AWaitingStateWithoutAClipHearsEveryChange) {
+  auto controller = Ctl("Waiting")
+                        .state("Idle")
+                        .state("Shake", hold("shake", 0.5f))
+                        .state("Open")
+                        .state("Fast")
+                        .state("Page2")
+                        .state("Hidden")
+                        .transition("Idle", "Shake")
+                        .onTrigger("ShakeOn")
+                        .transition("Idle", "Open")
+                        .whenBool("open", true)
+                        .transition("Idle", "Fast")
+                        .whenGreater("speed", 0.5f)
+                        .transition("Idle", "Page2")
+                        .whenInt("page", 2)
+                        .fromAny("Hidden")
+                        .onTrigger("hide")
+                        .noSelf()
+                        .build();
+  struct Case {
+    const char* name;
+    std::function<void(Animator&)> act;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"trigger", [](Animator& a) { a.setTrigger("ShakeOn"); }, "Shake"},
+      {"bool", [](Animator& a) { a.setBool("open", true); }, "Open"},
+      {"float", [](Animator& a) { a.setFloat("speed", 0.6f); }, "Fast"},
+      {"int", [](Animator& a) { a.setInteger("page", 2); }, "Page2"},
+      {"any state", [](Animator& a) { a.setTrigger("hide"); }, "Hidden"},
+      {"played", [](Animator& a) { a.play("Open"); }, "Open"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object& o = scene->createObject(std::string("Case ") + c.name);
+    auto& a = o.addComponent<Animator>(controller);
+    steps(30);
+    EXPECT_EQ(a.currentStateName(), "Idle");
+    EXPECT_NEAR(a.stateTime(), 0.5, 1e-6);
+    c.act(a);
+    steps(1);
+    EXPECT_EQ(a.currentStateName(), c.expected);
+  }
+  // Hidden and shown again: back to the start, and still listening.
+  Object& o = scene->createObject("Shown again");
+  auto& a = o.addComponent<Animator>(controller);
+  a.setBool("open", true);
+  steps(2);
+  EXPECT_EQ(a.currentStateName(), "Open");
+  o.setActive(false);
+  o.setActive(true);
+  steps(2);
+  EXPECT_EQ(a.currentStateName(), "Idle");
+  a.setInteger("page", 2);
+  steps(1);
+  EXPECT_EQ(a.currentStateName(), "Page2");
+  EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
 TEST_F(AnimTransitions, TriggerIsConsumedOnlyByTheTransitionThatUsesIt) {
   auto& a = animate(everyKind());
   a.setTrigger("ShakeOn");

@@ -1,6 +1,9 @@
 // The engine contract the game is written against: hooks, routines, copies, scenes, look-ups.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <string>
 #include <vector>
 
@@ -412,6 +415,84 @@ TEST(Transforms, WorldPlacementThroughParentsAndReparenting) {
   // The quaternion's y holds a spin about the vertical axis.
   p->transform().setLocalRotation(Quat::euler(0, 180, 0));
   EXPECT_NEAR(std::fabs(p->transform().localRotation().y), 1, 1e-5);
+}
+
+// World values worked out afresh from the local ones, parent by parent.
+Vec3 freshPosition(const Transform& t) {
+  Vec3 p = t.localPosition();
+  for (const Transform* par = t.parent(); par; par = par->parent())
+    p = par->localRotation().rotate(Vec3::scale(p, par->localScale())) + par->localPosition();
+  return p;
+}
+Quat freshRotation(const Transform& t) {
+  Quat q = t.localRotation();
+  for (const Transform* par = t.parent(); par; par = par->parent())
+    q = (par->localRotation() * q).normalized();
+  return q;
+}
+
+// The world placement is kept between reads; every change up the tree must show at once.
+TEST(Transforms, KeptWorldPlacementFollowsEveryChangeUpTheTree) {
+  World world;
+  world.registerScene(0, "s", [](Scene& s) {
+    auto& g = s.createObject("G");
+    auto& p = s.createObject("P", &g);
+    p.transform().setLocalPosition({1, 0, 0});
+    s.createObject("C", &p).transform().setLocalPosition({0, 1, 0});
+    s.createObject("Q").transform().setLocalPosition({-4, 2, 0});
+  });
+  world.loadSceneAsync(0);
+  world.step();
+  Object& g = *world.find("G");
+  Object& p = *world.find("P");
+  Object& q = *world.find("Q");
+  Object* c = world.find("C");
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"grandparent moved",
+       [&] {
+         g.transform().setLocalPosition({2, 3, 0});
+       }},
+      {"grandparent turned", [&] { g.transform().setLocalRotation(Quat::eulerZ(30)); }},
+      {"parent scaled",
+       [&] {
+         p.transform().setLocalScale({2, 3, 1});
+       }},
+      {"parent set in world space",
+       [&] {
+         p.transform().setPosition({-1, -1, 0});
+       }},
+      {"same value written back",
+       [&] {
+         p.transform().setLocalScale({2, 3, 1});
+       }},
+      {"itself turned", [&] { c->transform().rotateZ(15); }},
+      {"moved under another parent", [&] { c->setParent(&q, false); }},
+      {"new parent turned",
+       [&] {
+         q.transform().setEulerAngles({0, 0, 200});
+       }},
+      {"back, keeping its place", [&] { c->setParent(&p, true); }},
+      {"a copy of the tree, moved",
+       [&] {
+         Object& copy = world.instantiate(g);
+         copy.transform().setLocalPosition({7, 0, 0});
+         c = copy.findChild("C");
+       }},
+  };
+  for (auto& [what, change] : changes) {
+    (void)c->transform().position();  // read before the change, so that something is kept
+    (void)c->transform().rotation();
+    change();
+    const Vec3 got = c->transform().position(), want = freshPosition(c->transform());
+    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+    const Quat r = c->transform().rotation(), wr = freshRotation(c->transform());
+    EXPECT_NEAR(std::fabs(r.z * wr.z + r.w * wr.w + r.x * wr.x + r.y * wr.y), 1.0f, 1e-5f) << what;
+    Vec3 scale = c->transform().localScale();
+    for (const Transform* par = c->transform().parent(); par; par = par->parent())
+      scale = Vec3::scale(par->localScale(), scale);
+    EXPECT_NEAR(c->transform().lossyScale().y, scale.y, 1e-5f) << what;
+  }
 }
 
 TEST(Euler, RoundTripsAcrossAxes) {

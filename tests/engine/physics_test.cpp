@@ -228,6 +228,50 @@ TEST_F(PhysicsTest, BodyAddedOrRemovedLaterTakesOverOrReleasesItsColliders) {
   EXPECT_EQ(c.shapeCount(), 1);
 }
 
+// What the step keeps between frames (each collider's body, each placement) must follow every
+// change of the tree above it.
+TEST_F(PhysicsTest, CollidersAndBodiesFollowReparentingAndMovesHigherUp) {
+  Object& a = make("a", {0, 0});
+  auto& rbA = floating(a);
+  Object& carrier = make("carrier", {10, 0});
+  Object& b = make("b", {10, 0}, &carrier);
+  auto& rbB = floating(b);
+  Object& plate = make("plate", {1, 0}, &a);
+  auto& plateBox = box(plate, {0.5f, 0.5f});
+  Object& ground = make("ground", {-10, 0});
+  Object& post = make("post", {-10, 0}, &ground);
+  auto& sign = box(make("sign", {-10, 1}, &post), {0.5f, 0.5f});
+  frames(1);
+  EXPECT_EQ(plateBox.attachedRigidbody(), &rbA);
+  EXPECT_EQ(world.physics().overlapPoint({1, 0}), &plateBox);
+  EXPECT_EQ(world.physics().overlapPoint({-10, 1}), &sign);
+
+  plate.setParent(&b, false);  // now at 1 right of b
+  frames(1);
+  EXPECT_EQ(plateBox.attachedRigidbody(), &rbB);
+  EXPECT_EQ(world.physics().overlapPoint({11, 0}), &plateBox);
+  EXPECT_EQ(world.physics().overlapPoint({1, 0}), nullptr);
+
+  carrier.transform().setPosition({10, 5, 0});  // carries b, and the plate with it
+  ground.transform().setPosition({-20, 0, 0});  // carries the post, and the sign on it
+  frames(1);
+  EXPECT_NEAR(rbB.position().y, 5.0f, 1e-4f);
+  EXPECT_EQ(world.physics().overlapPoint({11, 5}), &plateBox);
+  EXPECT_EQ(world.physics().overlapPoint({-20, 1}), &sign);
+  EXPECT_EQ(world.physics().overlapPoint({-10, 1}), nullptr);
+
+  // The body goes from b: the plate falls back to the static simulation, where it is.
+  world.destroy(rbB);
+  frames(2);  // gone at the end of the first, rebuilt in the second
+  EXPECT_EQ(plateBox.attachedRigidbody(), nullptr);
+  EXPECT_EQ(world.physics().overlapPoint({11, 5}), &plateBox);
+  // A body added higher up takes the sign over.
+  auto& rbGround = floating(ground, {0, -6});
+  frames(30);
+  EXPECT_EQ(sign.attachedRigidbody(), &rbGround);
+  EXPECT_EQ(world.physics().overlapPoint({-20, -2}), &sign);
+}
+
 TEST_F(PhysicsTest, ScaleChangesRebuildShapesWithoutExtraEvents) {
   Object& zone = make("zone", {0, 0});
   auto& zoneBox = box(zone, {2, 2}, true);
