@@ -283,6 +283,45 @@ TEST_P(ProtocolTest, LeaderboardListsTheBestFirstWithoutMails) {
   EXPECT_EQ(users[0]["nickname"], "b");
 }
 
+// Every reply is JSON, so text that is not UTF-8 is refused at the door; stored, it would break
+// every later reply that carries it (the leaderboard for everyone).
+TEST_P(ProtocolTest, TextThatIsNotUtf8IsRefused) {
+  const std::string best = std::to_string(registerUser("top@example.org", "top")["id"].get<int>());
+  const struct {
+    const char* what;
+    std::string bytes;
+  } texts[] = {
+      {"stray continuation byte",
+       "a\x91"
+       "b"},
+      {"cut short", "ab\xE2\x82"},
+      {"overlong slash", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80"},
+  };
+  for (const auto& t : texts) {
+    Fields mail = registerFields(std::string("m") + t.bytes + "@example.org", "m");
+    Fields picture = registerFields("pic@example.org", "pic");
+    for (auto& [key, value] : picture)
+      if (key == "profileImg") value = "https://example.org/" + t.bytes;
+    for (const Fields& fields : {mail, picture}) {
+      const Answer a = server->post("registerUser.php", fields);
+      EXPECT_EQ(a.status, 400) << t.what << ": " << a.body;
+      EXPECT_EQ(a.json["success"].dump(), "0") << t.what;
+    }
+    Fields update = progressFields({std::stoi(best), "top@example.org", 1, 99999, 4});
+    for (auto& [key, value] : update)
+      if (key == "profileImg") value = t.bytes;
+    EXPECT_EQ(server->post("loginUserSet.php", update).status, 400) << t.what;
+  }
+  // Proper UTF-8 beyond ASCII is text like any other.
+  EXPECT_EQ(registerUser("J\xC3\xBCrgen@example.org", "J\xC3\xBCrgen \xF0\x9F\x9A\x80")["mail"],
+            "J\xC3\xBCrgen@example.org");
+  const Answer board = server->post("getBestUsers.php", {{"idMain", best}});
+  EXPECT_EQ(board.status, 200) << board.body;
+  EXPECT_EQ(board.json["users"].size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProtocolTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
