@@ -857,55 +857,66 @@ struct PlayOptions {
   std::optional<double> restartAt;  // game seconds
 };
 
-Result playLevel(int level, const PlayOptions& play) {
-  const double timeLimit = play.timeLimit;
-  const std::optional<std::uint64_t>& seed = play.seed;
-  const bool trace = play.trace;
-  const std::optional<Shot>& shot = play.shot;
-  Result r;
-  r.level = level;
+// One running game as the bot holds it: its data folder, the app, the finger and, for
+// pictures, a renderer (which goes before the app does).
+struct Session {
   TempDir dir;
+  std::unique_ptr<app::App> app;
+  std::shared_ptr<eng::ScriptedInput> input;
+  std::unique_ptr<eng::Renderer> renderer;
+  eng::World& world() { return app->world(); }
+};
+
+// Starts a game whose player has opened `unlockedLevel` and has the sign-in questions behind
+// them (everything else as on a new phone), up to its main menu. An error text, or empty.
+std::string openSession(Session& s, int unlockedLevel, std::optional<std::uint64_t> seed) {
   app::Options options;
   options.headless = true;
-  options.dataDir = dir.path;
-  options.seed =
-      seed ? std::optional<std::uint64_t>(*seed + static_cast<std::uint64_t>(level)) : std::nullopt;
-  app::App app(options);
-  std::unique_ptr<eng::Renderer> renderer;  // only for --shot; goes before the app does
-  // The saved progress of a player who has opened this level and has signed-in questions behind
-  // them; everything else starts as on a new phone.
+  options.dataDir = s.dir.path;
+  options.seed = seed;
+  s.app = std::make_unique<app::App>(options);
   UserClass user;
   user.askToLogin = 1;
-  user.unlockedLvl = level;
-  app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-
-  eng::World& world = app.world();
+  user.unlockedLvl = unlockedLevel;
+  s.app->prefs().setString(PrefsX::playerPrefKey, user.toUserString());
+  eng::World& world = s.world();
   world.camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
-  auto input = std::make_shared<eng::ScriptedInput>();
-  world.input().setBackend(input);
-  app.requestFirstScene();
-  if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(MainMenuScript::instance); })) {
-    r.error = "the main menu did not start";
-    return r;
-  }
+  s.input = std::make_shared<eng::ScriptedInput>();
+  world.input().setBackend(s.input);
+  s.app->requestFirstScene();
+  if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(MainMenuScript::instance); }))
+    return "the main menu did not start";
   world.step(FRAME);
-  if (auto c = eng::ui::click(world, "PlayBtn"); !c.ok) {
-    r.error = "PlayBtn: " + c.error;
-    return r;
-  }
-  if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(GameManager::instance); })) {
-    r.error = "the level map did not open";
-    return r;
+  return {};
+}
+
+// From the main menu (PLAY) or the level map, starts `level` and waits until it plays.
+std::string startLevel(Session& s, int level) {
+  eng::World& world = s.world();
+  if (!GameManager::instance) {
+    if (auto c = eng::ui::click(world, "PlayBtn"); !c.ok) return "PlayBtn: " + c.error;
+    if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(GameManager::instance); }))
+      return "the level map did not open";
   }
   GameManager::instance->ButtonClicked(level, true);
   auto playing = [&] {
     return world.sceneByBuildIndex(level) != nullptr && Player::instance &&
            world.find("Player") != nullptr;
   };
-  if (!stepUntil(world, LOAD_FRAMES, playing)) {
-    r.error = "the level did not start";
-    return r;
-  }
+  if (!stepUntil(world, LOAD_FRAMES, playing)) return "the level did not start";
+  return {};
+}
+
+// Plays `level`, which is playing already, until it is won or the time limit.
+Result playOpenLevel(Session& session, int level, const PlayOptions& play) {
+  const double timeLimit = play.timeLimit;
+  const bool trace = play.trace;
+  const std::optional<Shot>& shot = play.shot;
+  Result r;
+  r.level = level;
+  eng::World& world = session.world();
+  const std::shared_ptr<eng::ScriptedInput>& input = session.input;
+  std::unique_ptr<eng::Renderer>& renderer = session.renderer;
 
   Grid grid(letters::buildLevelLetter(level, noPictures()));
   auto deaths = [&] {
@@ -1039,6 +1050,22 @@ Result playLevel(int level, const PlayOptions& play) {
   r.hash = hash.value();
   if (input->fingerDown()) input->touchEnd();
   return r;
+}
+
+Result playLevel(int level, const PlayOptions& play) {
+  Session session;
+  const std::optional<std::uint64_t> seed =
+      play.seed ? std::optional<std::uint64_t>(*play.seed + static_cast<std::uint64_t>(level))
+                : std::nullopt;
+  std::string error = openSession(session, level, seed);
+  if (error.empty()) error = startLevel(session, level);
+  if (!error.empty()) {
+    Result r;
+    r.level = level;
+    r.error = error;
+    return r;
+  }
+  return playOpenLevel(session, level, play);
 }
 
 bool parseRange(const std::string& s, int& a, int& b) {
