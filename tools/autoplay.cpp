@@ -6,6 +6,8 @@
 //   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet] [--trace]
 //            [--shot SECONDS DIR] [--hash] [--restart-at SECONDS]
 //   autoplay --endless RUNS [--seed N] [--time-limit SECONDS] [--word WORD] [--quiet]
+//   autoplay --session PASSES [--levels A-B] [--endless-runs N] [--game-minutes M] [--seed N]
+//            [--time-limit SECONDS]
 //
 // --trace tells on stderr what was closest to the rocket whenever it crashed.
 // --shot saves DIR/level_NNN_play.png once a level has been played that long (game time).
@@ -17,6 +19,12 @@
 // letters passed, seconds, how it ended) and a summary line; --word spells a custom word;
 // --shot saves DIR/endless_run.png that far into the first run and DIR/endless_portal.png in
 // the middle of its first jump.
+// --session plays as one long sitting in one game: every level of the range, each left for the
+// map when won or out of time, then N endless runs (3 by default) from the menu, each left for
+// the map from its end screen; PASSES times. After each pass it prints the game time so far, the
+// process's resident memory and the world's census at the map, and it exits 1 when a later pass
+// leaves the map holding anything the first did not (objects, routines, bodies, textures ...).
+// --game-minutes ends the session after the pass in which that much game time was played.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -26,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
@@ -45,6 +54,7 @@
 #include "app/app.h"
 #include "app/engine_hooks.h"
 #include "content/letters/letter_shape.h"
+#include "engine/census.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -54,6 +64,7 @@
 #include "engine/world.h"
 #include "game/core/prefs_x.h"
 #include "game/core/user_class.h"
+#include "game/endless/heart_script.h"
 #include "game/gameplay/laser_movable.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/ufo_script.h"
@@ -923,7 +934,14 @@ Result playOpenLevel(Session& session, int level, const PlayOptions& play) {
     const UserClass& u = MainMenuScript::instance->userMain;
     return u.diedOnWhatLvl == level ? u.numOfDeathOnLvl : 0;
   };
+  // A level opened before is not opened again by winning it: then winning is catching its last
+  // token.
+  const bool replay =
+      MainMenuScript::instance && MainMenuScript::instance->userMain.unlockedLvl > level;
   auto won = [&] {
+    if (replay)
+      return Player::instance &&
+             Player::instance->letterBr >= Player::instance->letterClass.tokenNumReq;
     return MainMenuScript::instance && MainMenuScript::instance->userMain.unlockedLvl > level;
   };
 
@@ -1068,6 +1086,163 @@ Result playLevel(int level, const PlayOptions& play) {
   return playOpenLevel(session, level, play);
 }
 
+// The process's resident memory in MB (Linux), or -1.
+double residentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return -1;
+}
+
+nlohmann::ordered_json censusJson(const eng::WorldCensus& c) {
+  return {{"scenes", c.scenes},
+          {"objects", c.objects},
+          {"components", c.components},
+          {"routines", c.routines},
+          {"bodies", c.bodies},
+          {"contacts", c.contacts},
+          {"renderables", c.renderables},
+          {"textures", c.textures},
+          {"cachedTextures", c.cachedTextures}};
+}
+
+// Clicks `name` as soon as nothing covers it: a fade may, for a moment, and an advertisement
+// until a player closes it (once its countdown lets them).
+eng::ui::UiResult clickWhenFree(eng::World& world, const std::string& name) {
+  auto c = eng::ui::click(world, name);
+  for (int i = 0; i < 2 * LOAD_FRAMES && !c.ok; ++i) {
+    world.step(FRAME);
+    if (c.error.find("covered by") != std::string::npos) eng::ui::click(world, "AdCloseBtn");
+    c = eng::ui::click(world, name);
+  }
+  return c;
+}
+
+// Back on the level map with no level or run loaded: from a level by its pause menu, from an
+// endless run's end screen by its button. An error text, or empty.
+std::string leaveForMap(Session& s) {
+  eng::World& world = s.world();
+  if (s.input->fingerDown()) s.input->touchEnd();
+  const auto levelLoaded = [&] {
+    for (int level = letters::FIRST_LEVEL; level <= letters::LAST_LEVEL; ++level)
+      if (world.sceneByBuildIndex(level)) return true;
+    return false;
+  };
+  const auto atMap = [&] {
+    return GameManager::instance && !levelLoaded() && !HeartScript::instance &&
+           world.sceneByBuildIndex(3) != nullptr;
+  };
+  // A won level moves on by itself (the next level, or the map after a planet's last).
+  stepUntil(world, 120, [&] { return atMap() || (GameManager::instance && Player::instance); });
+  for (int attempt = 0; attempt < 3 && !atMap(); ++attempt) {
+    const bool endScreen = HeartScript::instance && HeartScript::instance->runEnded;
+    if (!endScreen) {
+      if (auto c = clickWhenFree(world, "Settings"); !c.ok) return "Settings: " + c.error;
+      stepUntil(world, 60, [&] {
+        return HeartScript::instance
+                   ? HeartScript::instance->allowLoadingScene
+                   : GameManager::instance && GameManager::instance->allowLoadingScene;
+      });
+      world.step(FRAME);
+    }
+    if (auto c = clickWhenFree(world, "All Levels"); !c.ok) return "All Levels: " + c.error;
+    stepUntil(world, LOAD_FRAMES, atMap);
+  }
+  if (!atMap()) return "the level map did not come back";
+  for (int i = 0; i < 30; ++i) world.step(FRAME);  // let what is fading out finish
+  return {};
+}
+
+int playSession(int passes, double stopMinutes, int first, int last, int endlessRuns,
+                const PlayOptions& play) {
+  Session session;
+  if (std::string e = openSession(session, first, play.seed); !e.empty()) {
+    std::cerr << "autoplay: " << e << '\n';
+    return 1;
+  }
+  eng::World& world = session.world();
+  double gameSeconds = 0;
+  int wins = 0, played = 0, failures = 0;
+  std::optional<eng::WorldCensus> firstPass;
+  for (int pass = 1; pass <= passes; ++pass) {
+    for (int level = first; level <= last; ++level) {
+      Result r;
+      std::string error = startLevel(session, level);
+      if (error.empty()) {
+        r = playOpenLevel(session, level, play);
+        error = r.error;
+        if (error.empty()) error = leaveForMap(session);
+      }
+      r.level = level;
+      ++played;
+      wins += r.won;
+      gameSeconds += r.seconds;
+      nlohmann::ordered_json j{{"pass", pass},
+                               {"level", level},
+                               {"won", r.won},
+                               {"seconds", std::round(r.seconds * 100) / 100},
+                               {"deaths", r.deaths}};
+      if (!error.empty()) {
+        j["error"] = error;
+        ++failures;
+      }
+      std::cout << j.dump() << std::endl;
+      if (!error.empty()) return 1;
+    }
+    // The endless runs start from the menu: the map's back key leads there.
+    for (int run = 1; run <= endlessRuns; ++run) {
+      session.input->pressBack();
+      stepUntil(world, LOAD_FRAMES, [&] { return !GameManager::instance; });
+      world.step(FRAME);
+      std::string error;
+      endless_bot::RunResult r;
+      if (auto c = clickWhenFree(world, "EndlessBtn"); !c.ok) {
+        error = "EndlessBtn: " + c.error;
+      } else {
+        r = endless_bot::playStartedRun(world, *session.input, run, play.timeLimit, std::nullopt,
+                                        session.renderer);
+        error = r.error;
+        if (error.empty() && HeartScript::instance && !HeartScript::instance->runEnded) {
+          // Out of time: the last heart goes, as the run would end anyway.
+          HeartScript::instance->heartNum = 0;
+          HeartScript::instance->decreaseHeart();
+          for (int i = 0; i < 30; ++i) world.step(FRAME);
+        }
+        if (error.empty()) error = leaveForMap(session);
+      }
+      gameSeconds += r.seconds;
+      nlohmann::ordered_json j{{"pass", pass},
+                               {"endlessRun", run},
+                               {"score", r.score},
+                               {"letters", r.letters},
+                               {"seconds", std::round(r.seconds * 100) / 100},
+                               {"ended", r.ended}};
+      if (!error.empty()) j["error"] = error;
+      std::cout << j.dump() << std::endl;
+      if (!error.empty()) return 1;
+    }
+    const eng::WorldCensus census = eng::census(world);
+    nlohmann::ordered_json j{{"pass", pass},
+                             {"gameMinutes", std::round(gameSeconds / 60 * 10) / 10},
+                             {"rssMb", std::round(residentMb() * 10) / 10},
+                             {"census", censusJson(census)}};
+    // The first pass may fill caches with what it saw for the first time; every later pass must
+    // leave the map exactly as the first did.
+    if (!firstPass) {
+      firstPass = census;
+    } else if (census != *firstPass) {
+      j["censusDiffers"] = true;
+      ++failures;
+    }
+    std::cout << j.dump() << std::endl;
+    if (stopMinutes > 0 && gameSeconds / 60 >= stopMinutes) break;
+  }
+  std::cout << "won " << wins << " of " << played << " levels; " << std::fixed
+            << std::setprecision(1) << gameSeconds / 60 << " minutes of game time\n";
+  return failures == 0 ? 0 : 1;
+}
+
 bool parseRange(const std::string& s, int& a, int& b) {
   std::istringstream in(s);
   char dash = 0;
@@ -1084,7 +1259,9 @@ int usage(const std::string& why) {
   std::cerr << "autoplay: " << why << "\nusage: autoplay [--levels A-B] [--time-limit SECONDS] "
             << "[--seed N] [--quiet] [--trace] [--shot SECONDS DIR] [--hash] "
             << "[--restart-at SECONDS]\n       autoplay --endless RUNS [--seed N] "
-            << "[--time-limit SECONDS] [--word WORD] [--quiet]\n";
+            << "[--time-limit SECONDS] [--word WORD] [--quiet]\n       autoplay --session PASSES "
+            << "[--levels A-B] [--endless-runs N] [--game-minutes M] [--seed N] "
+            << "[--time-limit SECONDS]\n";
   return 2;
 }
 
@@ -1097,6 +1274,9 @@ int main(int argc, char** argv) {
   std::optional<std::uint64_t>& seed = play.seed;
   bool quiet = false, withHash = false;
   int endlessRuns = 0;
+  int sessionPasses = 0;
+  int sessionEndlessRuns = 3;
+  double sessionMinutes = 0;
   std::string word;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -1128,6 +1308,25 @@ int main(int argc, char** argv) {
       if (v) endlessRuns = static_cast<int>(std::strtol(v->c_str(), &end, 10));
       if (!v || end == v->c_str() || *end != '\0' || endlessRuns < 1 || endlessRuns > 1000)
         return usage("--endless wants a number of runs, 1 to 1000");
+    } else if (a == "--session") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) sessionPasses = static_cast<int>(std::strtol(v->c_str(), &end, 10));
+      if (!v || end == v->c_str() || *end != '\0' || sessionPasses < 1 || sessionPasses > 1000)
+        return usage("--session wants a number of passes, 1 to 1000");
+    } else if (a == "--game-minutes") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) sessionMinutes = std::strtod(v->c_str(), &end);
+      if (!v || end == v->c_str() || *end != '\0' || !(sessionMinutes > 0))
+        return usage("--game-minutes wants minutes, more than 0");
+    } else if (a == "--endless-runs") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) sessionEndlessRuns = static_cast<int>(std::strtol(v->c_str(), &end, 10));
+      if (!v || end == v->c_str() || *end != '\0' || sessionEndlessRuns < 0 ||
+          sessionEndlessRuns > 1000)
+        return usage("--endless-runs wants a number of runs, 0 to 1000");
     } else if (a == "--word") {
       auto v = value();
       if (!v || v->empty() || v->size() > 32 ||
@@ -1166,6 +1365,12 @@ int main(int argc, char** argv) {
     }
   }
   if (quiet) eng::setLogLevel(eng::LogLevel::Error);
+  if (sessionPasses > 0) {
+    if (endlessRuns > 0 || !word.empty() || play.shot || play.restartAt)
+      return usage(
+          "--session goes with --levels, --endless-runs, --game-minutes, --seed and --time-limit");
+    return playSession(sessionPasses, sessionMinutes, first, last, sessionEndlessRuns, play);
+  }
   if (endlessRuns > 0) {
     std::optional<endless_bot::Pictures> pictures;
     if (play.shot) pictures = endless_bot::Pictures{play.shot->dir, play.shot->seconds};

@@ -133,54 +133,22 @@ struct Pictures {
   double runAt = 3;
 };
 
-inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
-                         const std::string& word, const std::optional<Pictures>& pictures = {}) {
+// Plays the run that has just been asked for (ENDLESS pressed, or a custom word's run) in
+// `world` until it ends or the time limit.
+inline RunResult playStartedRun(eng::World& world, eng::ScriptedInput& inputRef, int run,
+                                double timeLimit, const std::optional<Pictures>& pictures,
+                                std::unique_ptr<eng::Renderer>& renderer) {
   static std::array<std::unique_ptr<LetterGrid>, 26> grids;
   RunResult r;
   r.run = run;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("nimbra-endless-" + std::to_string(::getpid()) + "-" + std::to_string(run));
-  std::filesystem::create_directories(dir);
+  eng::ScriptedInput* input = &inputRef;
   {
-    app::Options options;
-    options.headless = true;
-    options.dataDir = dir;
-    options.seed =
-        seed ? std::optional<std::uint64_t>(*seed * 1000 + static_cast<std::uint64_t>(run))
-             : std::nullopt;
-    app::App app(options);
-    std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
     bool runShot = false, jumpShot = false;
     auto picture = [&](const char* name) {
-      if (std::string e = app::saveOffscreenPicture(app.world(), renderer, pictures->dir / name);
+      if (std::string e = app::saveOffscreenPicture(world, renderer, pictures->dir / name);
           !e.empty())
         std::cerr << "autoplay: no picture " << name << ": " << e << '\n';
     };
-    UserClass user;
-    user.askToLogin = 1;
-    app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-    eng::World& world = app.world();
-    world.camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
-    auto input = std::make_shared<eng::ScriptedInput>();
-    world.input().setBackend(input);
-    app.requestFirstScene();
-    for (int i = 0; i < 600 && !MainMenuScript::instance; ++i) world.step(STEP);
-    if (!MainMenuScript::instance) {
-      r.error = "the main menu did not start";
-      return r;
-    }
-    world.step(STEP);
-    if (word.empty()) {
-      if (auto c = eng::ui::click(world, "EndlessBtn"); !c.ok) {
-        r.error = "EndlessBtn: " + c.error;
-        return r;
-      }
-    } else {
-      // What the custom words panel does before it starts a run with its word.
-      PrefsX::SetBool("custom", true);
-      app.prefs().setString("customWord", word);
-      world.loadSceneAsync(MainMenuScript::infIndex);
-    }
     for (int i = 0; i < 600 && !(HeartScript::instance && HeartScript::instance->curLetter); ++i)
       world.step(STEP);
     HeartScript* hs = HeartScript::instance.get();
@@ -265,6 +233,49 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
         r.ended = "black hole";
     }
     if (down) input->touchEnd();
+  }
+  return r;
+}
+
+inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
+                         const std::string& word, const std::optional<Pictures>& pictures = {}) {
+  RunResult r;
+  r.run = run;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("nimbra-endless-" + std::to_string(::getpid()) + "-" + std::to_string(run));
+  std::filesystem::create_directories(dir);
+  {
+    app::Options options;
+    options.headless = true;
+    options.dataDir = dir;
+    options.seed =
+        seed ? std::optional<std::uint64_t>(*seed * 1000 + static_cast<std::uint64_t>(run))
+             : std::nullopt;
+    app::App app(options);
+    std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
+    UserClass user;
+    user.askToLogin = 1;
+    app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
+    eng::World& world = app.world();
+    world.camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
+    auto input = std::make_shared<eng::ScriptedInput>();
+    world.input().setBackend(input);
+    app.requestFirstScene();
+    for (int i = 0; i < 600 && !MainMenuScript::instance; ++i) world.step(STEP);
+    if (!MainMenuScript::instance) {
+      r.error = "the main menu did not start";
+    } else {
+      world.step(STEP);
+      if (word.empty()) {
+        if (auto c = eng::ui::click(world, "EndlessBtn"); !c.ok) r.error = "EndlessBtn: " + c.error;
+      } else {
+        // What the custom words panel does before it starts a run with its word.
+        PrefsX::SetBool("custom", true);
+        app.prefs().setString("customWord", word);
+        world.loadSceneAsync(MainMenuScript::infIndex);
+      }
+      if (r.error.empty()) r = playStartedRun(world, *input, run, timeLimit, pictures, renderer);
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
