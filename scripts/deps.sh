@@ -20,6 +20,8 @@ PACKAGES=(
   locales
   # GL through EGL and Mesa: the offscreen renderer draws real pictures with these (llvmpipe).
   libegl1 libgles2 libgl1 libgl1-mesa-dri
+  # The fuzz targets (the `fuzz` preset, scripts/fuzz.sh): clang and its libFuzzer runtime.
+  clang libclang-rt-14-dev
 )
 
 missing=()
