@@ -360,5 +360,44 @@ TEST(SharedPostgres, ServersStartingTogetherShareRecordsNamesAndPictures) {
   EXPECT_EQ(std::get<2>(b->get("/images/users/kesh/" + name)), png);
 }
 
+// A restart of the database drops every pooled connection; one that sat idle meanwhile shows it
+// only when next used. Requests must then connect afresh, not fail (a pool holds one such
+// connection for each request that once ran in parallel, for as long as the server runs).
+TEST(SharedPostgres, ConnectionsTheDatabaseDroppedAreMadeAgain) {
+  std::string url = postgresClusterUrl();
+  if (url.empty()) {
+    if (!postgresInstalled()) GTEST_SKIP() << "PostgreSQL is not installed: NOT tested";
+    FAIL() << "PostgreSQL is installed but the test cluster did not start";
+  }
+  const std::string name = "dropped_" + std::to_string(getpid());
+  url = freshPostgresSchema(url);
+  ServerUnderTest server("postgres", url + "&application_name=" + name);
+  const int id =
+      server.post("registerUser.php", registerFields("kim@example.org", "kim")).json["user"]["id"];
+
+  // What a restart does to the server's connections, and to no one else's.
+  PGconn* admin = PQconnectdb(url.c_str());
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+  const auto count = [&](const std::string& sql) {
+    PGresult* r = PQexec(admin, sql.c_str());
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+    PQclear(r);
+    return n;
+  };
+  const std::string mine = " FROM pg_stat_activity WHERE application_name = '" + name + "'";
+  EXPECT_EQ(count("SELECT pg_terminate_backend(pid)" + mine), 4);
+  for (int i = 0; i < 100 && count("SELECT pid" + mine) > 0; ++i) usleep(10000);
+  PQfinish(admin);
+
+  for (int round = 0; round < 6; ++round) {
+    Progress update{id, "kim@example.org", round, round, 4};
+    const Answer a = server.post("loginUserSet.php", progressFields(update));
+    EXPECT_EQ(a.status, 200) << "round " << round << ": " << a.body;
+    const Answer best = server.post("getBestUsers.php", {{"idMain", std::to_string(id)}});
+    EXPECT_EQ(best.status, 200) << "round " << round << ": " << best.body;
+  }
+  EXPECT_EQ(server.storage().user(id)->astroNum, 5);
+}
+
 }  // namespace
 }  // namespace nimbra::server::test
