@@ -55,7 +55,7 @@ if grep -q '"error"' "$log"; then
   grep '"error"' "$log" >&2
   exit 1
 fi
-if grep -q '"censusDiffers"' "$log"; then
+if grep -q "censusDiffers" "$log"; then
   echo "soak: FAILED, a pass left the map holding something the first did not" >&2
   exit 1
 fi

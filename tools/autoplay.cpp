@@ -22,8 +22,9 @@
 // --session plays as one long sitting in one game: every level of the range, each left for the
 // map when won or out of time, then N endless runs (3 by default) from the menu, each left for
 // the map from its end screen; PASSES times. After each pass it prints the game time so far, the
-// process's resident memory and the world's census at the map, and it exits 1 when a later pass
-// leaves the map holding anything the first did not (objects, routines, bodies, textures ...).
+// process's resident memory and the world's census at the map, and it exits 1 when, after the
+// first pass, any level or run leaves the map holding anything other than the first pass left
+// (objects, routines, bodies, textures ...).
 // --game-minutes ends the session after the pass in which that much game time was played.
 #include <algorithm>
 #include <array>
@@ -1187,6 +1188,11 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
         j["error"] = error;
         ++failures;
       }
+      // After the first pass, every level must leave the map as the whole first pass did.
+      if (error.empty() && firstPass && !(eng::census(world) == *firstPass)) {
+        j["censusDiffers"] = censusJson(eng::census(world));
+        ++failures;
+      }
       std::cout << j.dump() << std::endl;
       if (!error.empty()) return 1;
     }
@@ -1219,6 +1225,10 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
                                {"seconds", std::round(r.seconds * 100) / 100},
                                {"ended", r.ended}};
       if (!error.empty()) j["error"] = error;
+      if (error.empty() && firstPass && !(eng::census(world) == *firstPass)) {
+        j["censusDiffers"] = censusJson(eng::census(world));
+        ++failures;
+      }
       std::cout << j.dump() << std::endl;
       if (!error.empty()) return 1;
     }
