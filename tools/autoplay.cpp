@@ -910,6 +910,12 @@ std::string startLevel(Session& s, int level) {
     if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(GameManager::instance); }))
       return "the level map did not open";
   }
+  // A map that has just come back is still fading in and takes no choice until it is done.
+  stepUntil(world, LOAD_FRAMES, [&] {
+    const eng::Object* fade = world.find("WImgMenu");
+    return GameManager::instance && GameManager::instance->allowLoadingScene &&
+           !(fade && fade->activeInHierarchy());
+  });
   GameManager::instance->ButtonClicked(level, true);
   auto playing = [&] {
     return world.sceneByBuildIndex(level) != nullptr && Player::instance &&
@@ -1001,6 +1007,8 @@ Result playOpenLevel(Session& session, int level, const PlayOptions& play) {
     eng::Object* rocketObj = Player::instance ? &Player::instance->object() : nullptr;
     if (!rocketObj || !rocketObj->activeInHierarchy()) {
       if (input->fingerDown()) input->touchEnd();
+      // An advertisement between two tries: closed as soon as it lets a player close it.
+      eng::ui::click(world, "AdCloseBtn");
       rocket.reset();
       world.step(FRAME);
       continue;
@@ -1120,26 +1128,58 @@ eng::ui::UiResult clickWhenFree(eng::World& world, const std::string& name) {
   return c;
 }
 
+bool anyLevelLoaded(const eng::World& world) {
+  for (int level = letters::FIRST_LEVEL; level <= letters::LAST_LEVEL; ++level)
+    if (world.sceneByBuildIndex(level)) return true;
+  return false;
+}
+
+// The level map shows, with no level or run loaded.
+bool onMap(const eng::World& world) {
+  return GameManager::instance && !anyLevelLoaded(world) && !HeartScript::instance &&
+         world.sceneByBuildIndex(3) != nullptr;
+}
+
 // Back on the level map with no level or run loaded: from a level by its pause menu, from an
-// endless run's end screen by its button. An error text, or empty.
-std::string leaveForMap(Session& s) {
+// endless run's end screen by its button. `level` is the level just played (0: a run). An error
+// text, or empty.
+std::string leaveForMap(Session& s, int level) {
   eng::World& world = s.world();
   if (s.input->fingerDown()) s.input->touchEnd();
-  const auto levelLoaded = [&] {
-    for (int level = letters::FIRST_LEVEL; level <= letters::LAST_LEVEL; ++level)
-      if (world.sceneByBuildIndex(level)) return true;
-    return false;
-  };
-  const auto atMap = [&] {
-    return GameManager::instance && !levelLoaded() && !HeartScript::instance &&
-           world.sceneByBuildIndex(3) != nullptr;
-  };
-  // A won level moves on by itself (the next level, or the map after a planet's last).
-  stepUntil(world, 120, [&] { return atMap() || (GameManager::instance && Player::instance); });
+  const auto levelLoaded = [&] { return anyLevelLoaded(world); };
+  const auto atMap = [&] { return onMap(world); };
+  // A won level moves on by itself (the next level, or the map after a planet's last): wait
+  // until it has gone and what comes next is up.
+  if (level > 0) {
+    stepUntil(world, 180, [&] { return !world.sceneByBuildIndex(level); });
+    // The next level opens through the map, so the map showing is not the end of it (after a
+    // planet's last level it is).
+    if (!world.sceneByBuildIndex(level))
+      stepUntil(world, 2 * LOAD_FRAMES, [&] {
+        eng::ui::click(world, "AdCloseBtn");
+        return levelLoaded() && Player::instance;
+      });
+  }
   for (int attempt = 0; attempt < 3 && !atMap(); ++attempt) {
     const bool endScreen = HeartScript::instance && HeartScript::instance->runEnded;
+    // The pause menu may be open already (the game opens it after idle deaths).
+    const bool paused = eng::ui::click(world, "All Levels").ok;
+    if (paused) {
+      stepUntil(world, LOAD_FRAMES, atMap);
+      continue;
+    }
     if (!endScreen) {
-      if (auto c = clickWhenFree(world, "Settings"); !c.ok) return "Settings: " + c.error;
+      // After a crash the level waits for the finger before its buttons come back.
+      auto c = eng::ui::click(world, "Settings");
+      if (!c.ok && Player::instance) {
+        const eng::Vec3 at = Player::instance->transform().position();
+        s.input->touchBegin(world.camera().worldToScreen({at.x, at.y - 0.5f}));
+        for (int i = 0; i < 10; ++i) world.step(FRAME);
+        s.input->touchEnd();
+        world.step(FRAME);
+      }
+      if (!c.ok) c = clickWhenFree(world, "Settings");
+      if (!c.ok) return "Settings: " + c.error;
       stepUntil(world, 60, [&] {
         return HeartScript::instance
                    ? HeartScript::instance->allowLoadingScene
@@ -1166,14 +1206,32 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
   double gameSeconds = 0;
   int wins = 0, played = 0, failures = 0;
   std::optional<eng::WorldCensus> firstPass;
+  bool wonLast = false;
   for (int pass = 1; pass <= passes; ++pass) {
     for (int level = first; level <= last; ++level) {
       Result r;
-      std::string error = startLevel(session, level);
+      std::string error;
+      // A won level goes on to the next by itself, and the player plays on; after a planet's
+      // last level, or when out of time, the next one is chosen on the map.
+      const auto playing = [&] {
+        return world.sceneByBuildIndex(level) && Player::instance && world.find("Player");
+      };
+      if (level > first && wonLast) {
+        // The game opens the next level by itself, through the map (a planet's last level stays
+        // on the map); an advertisement may come between, closed once it lets a player close it.
+        // Choosing a level on the map meanwhile would open it a second time.
+        stepUntil(world, 2 * LOAD_FRAMES, [&] {
+          eng::ui::click(world, "AdCloseBtn");
+          return playing();
+        });
+        for (int i = 0; i < 30 && playing(); ++i) world.step(FRAME);  // its start settles
+      }
+      if (!(level > first && wonLast && playing())) error = startLevel(session, level);
       if (error.empty()) {
         r = playOpenLevel(session, level, play);
         error = r.error;
-        if (error.empty()) error = leaveForMap(session);
+        wonLast = r.won;
+        if (error.empty() && (!r.won || level == last)) error = leaveForMap(session, level);
       }
       r.level = level;
       ++played;
@@ -1188,8 +1246,9 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
         j["error"] = error;
         ++failures;
       }
-      // After the first pass, every level must leave the map as the whole first pass did.
-      if (error.empty() && firstPass && !(eng::census(world) == *firstPass)) {
+      // After the first pass, every level that is left for the map must leave it as the whole
+      // first pass did.
+      if (error.empty() && onMap(world) && firstPass && !(eng::census(world) == *firstPass)) {
         j["censusDiffers"] = censusJson(eng::census(world));
         ++failures;
       }
@@ -1198,8 +1257,11 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
     }
     // The endless runs start from the menu: the map's back key leads there.
     for (int run = 1; run <= endlessRuns; ++run) {
-      session.input->pressBack();
-      stepUntil(world, LOAD_FRAMES, [&] { return !GameManager::instance; });
+      // (From a later planet's map the back key goes to the planets first.)
+      for (int back = 0; back < 3 && GameManager::instance; ++back) {
+        session.input->pressBack();
+        stepUntil(world, 120, [&] { return !GameManager::instance; });
+      }
       world.step(FRAME);
       std::string error;
       endless_bot::RunResult r;
@@ -1215,7 +1277,7 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
           HeartScript::instance->decreaseHeart();
           for (int i = 0; i < 30; ++i) world.step(FRAME);
         }
-        if (error.empty()) error = leaveForMap(session);
+        if (error.empty()) error = leaveForMap(session, 0);
       }
       gameSeconds += r.seconds;
       nlohmann::ordered_json j{{"pass", pass},
