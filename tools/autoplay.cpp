@@ -1197,8 +1197,10 @@ std::string leaveForMap(Session& s, int level) {
 
 int playSession(int passes, double stopMinutes, int first, int last, int endlessRuns,
                 const PlayOptions& play) {
+  // Every level of the range is open from the start, so that one the bot cannot win does not
+  // lock the ones after it.
   Session session;
-  if (std::string e = openSession(session, first, play.seed); !e.empty()) {
+  if (std::string e = openSession(session, last, play.seed); !e.empty()) {
     std::cerr << "autoplay: " << e << '\n';
     return 1;
   }
