@@ -1267,7 +1267,15 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
       world.step(FRAME);
       std::string error;
       endless_bot::RunResult r;
-      if (auto c = clickWhenFree(world, "EndlessBtn"); !c.ok) {
+      // Whatever the menu shows over its buttons (a panel, a message) goes with the back key.
+      auto endless = eng::ui::click(world, "EndlessBtn");
+      for (int back = 0; back < 5 && !endless.ok; ++back) {
+        eng::ui::click(world, "AdCloseBtn");
+        if (endless.error.find("hidden") != std::string::npos) session.input->pressBack();
+        for (int i = 0; i < 60; ++i) world.step(FRAME);
+        endless = eng::ui::click(world, "EndlessBtn");
+      }
+      if (auto c = endless.ok ? endless : clickWhenFree(world, "EndlessBtn"); !c.ok) {
         error = "EndlessBtn: " + c.error;
       } else {
         r = endless_bot::playStartedRun(world, *session.input, run, play.timeLimit, std::nullopt,
