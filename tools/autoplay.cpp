@@ -1195,6 +1195,12 @@ std::string leaveForMap(Session& s, int level) {
   return {};
 }
 
+// Whether the world's census comes to `expected` within five seconds: a fade or a sound that is
+// still finishing as the map comes back is not left behind.
+bool settlesAt(eng::World& world, const eng::WorldCensus& expected) {
+  return stepUntil(world, 300, [&] { return eng::census(world) == expected; });
+}
+
 int playSession(int passes, double stopMinutes, int first, int last, int endlessRuns,
                 const PlayOptions& play) {
   // Every level of the range is open from the start, so that one the bot cannot win does not
@@ -1250,7 +1256,7 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
       }
       // After the first pass, every level that is left for the map must leave it as the whole
       // first pass did.
-      if (error.empty() && onMap(world) && firstPass && !(eng::census(world) == *firstPass)) {
+      if (error.empty() && onMap(world) && firstPass && !settlesAt(world, *firstPass)) {
         j["censusDiffers"] = censusJson(eng::census(world));
         ++failures;
       }
@@ -1297,7 +1303,7 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
                                {"seconds", std::round(r.seconds * 100) / 100},
                                {"ended", r.ended}};
       if (!error.empty()) j["error"] = error;
-      if (error.empty() && firstPass && !(eng::census(world) == *firstPass)) {
+      if (error.empty() && firstPass && !settlesAt(world, *firstPass)) {
         j["censusDiffers"] = censusJson(eng::census(world));
         ++failures;
       }
