@@ -1195,10 +1195,11 @@ std::string leaveForMap(Session& s, int level) {
   return {};
 }
 
-// Whether the world's census comes to `expected` within five seconds: a fade or a sound that is
-// still finishing as the map comes back is not left behind.
+// Whether the world's census comes to `expected` within twenty seconds: a fade, a sound or a
+// countdown that is still finishing as the map comes back is not left behind (after some endless
+// runs one routine goes on for more than five seconds on the map, and then ends).
 bool settlesAt(eng::World& world, const eng::WorldCensus& expected) {
-  return stepUntil(world, 300, [&] { return eng::census(world) == expected; });
+  return stepUntil(world, 1200, [&] { return eng::census(world) == expected; });
 }
 
 int playSession(int passes, double stopMinutes, int first, int last, int endlessRuns,
