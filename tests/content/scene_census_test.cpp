@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/census.h"
+#include "engine/random.h"
 #include "game/endless/heart_script.h"
 #include "level_fixture.h"
 
@@ -11,8 +12,16 @@ namespace {
 using leveltest::LevelMode;
 
 TEST_F(LevelMode, LevelsAndEndlessRunsLeaveNothingBehind) {
+  eng::seedAll(16);
+  struct Unseed {
+    ~Unseed() { eng::unseedAll(); }
+  } unseed;
   storeUser(86);
   start(true, true);
+  // A player waits for a fade (a crash's, a level's start) to clear before pressing a button.
+  const auto press = [&](const char* name) {
+    for (int f = 0; f < 180 && !eng::ui::click(*world, name).ok; ++f) frames(1);
+  };
   frames(30);
   ASSERT_TRUE(loaded(3));
 
@@ -23,7 +32,7 @@ TEST_F(LevelMode, LevelsAndEndlessRunsLeaveNothingBehind) {
       play(level);
       seconds(3);
       ASSERT_GT(eng::census(*world).bodies, 0) << "level " << level << " is in play";
-      click("Settings");
+      press("Settings");
       frames(20);
       click("All Levels");
       seconds(1);
