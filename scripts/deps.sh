@@ -23,6 +23,8 @@ PACKAGES=(
   # The packages' checks (scripts/package_check.sh): dpkg-shlibdeps, lintian, the validators of
   # the desktop entry and the AppStream metadata.
   dpkg-dev lintian desktop-file-utils appstream
+  # The fuzz targets (the `fuzz` preset, scripts/fuzz.sh): clang and its libFuzzer runtime.
+  clang libclang-rt-14-dev
 )
 
 missing=()

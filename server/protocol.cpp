@@ -71,11 +71,44 @@ int32_t edition(const Form& form) {
   throw BadRequest{"isPremium must be True or False"};
 }
 
-// Text fields the server stores: bounded, and no control characters.
+// Well-formed UTF-8: no stray or missing continuation bytes, no overlong forms, no surrogates,
+// nothing past U+10FFFF. Every reply is JSON, which can only carry such text.
+bool validUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t extra = 0;
+    char32_t code = 0;
+    char32_t lowest = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1, code = lead & 0x1F, lowest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, code = lead & 0x0F, lowest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, code = lead & 0x07, lowest = 0x10000;
+    } else {
+      return false;
+    }
+    if (text.size() - i <= extra) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Text fields the server stores: bounded, well-formed UTF-8, and no control characters.
 std::string text(const Form& form, const char* name, size_t maxLength, bool required) {
   const std::string& value = field(form, name);
   if (value.size() > maxLength) throw BadRequest{std::string("field too long: ") + name};
   if (required && value.empty()) throw BadRequest{std::string("empty field ") + name};
+  if (!validUtf8(value)) throw BadRequest{std::string("not UTF-8 text in ") + name};
   for (const char c : value) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
       throw BadRequest{std::string("control character in ") + name};

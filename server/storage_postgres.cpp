@@ -168,13 +168,35 @@ class PostgresStorage final : public Storage {
     return body(*c);
   }
 
+  // A pooled connection the database dropped while it sat idle (the database was restarted)
+  // shows it only when used: its first statement fails and it turns bad. Nothing was done on it
+  // then, so it is connected afresh and `first` runs once more; a database still down fails as
+  // before.
+  template <typename F>
+  static auto onLiveConnection(Connection& c, F&& first) {
+    try {
+      return first(c);
+    } catch (const StorageError&) {
+      if (c.healthy()) throw;
+      c.reset();
+      if (!c.healthy()) throw;
+      return first(c);
+    }
+  }
+
+  // Reads (one statement, no transaction) on a live connection.
+  template <typename F>
+  auto reading(F&& body) {
+    return withConnection([&](Connection& c) { return onLiveConnection(c, body); });
+  }
+
   // Runs `body` in a transaction; a unique-key clash between two servers racing on the same new
   // mail is retried, since the second attempt then finds the first one's record.
   template <typename F>
   auto transaction(F&& body) {
     return withConnection([&](Connection& c) {
       for (int attempt = 0;; ++attempt) {
-        c.exec("BEGIN");
+        onLiveConnection(c, [](Connection& live) { live.exec("BEGIN"); });
         try {
           auto result = body(c);
           c.exec("COMMIT");
@@ -280,7 +302,7 @@ class PostgresStorage final : public Storage {
   }
 
   std::optional<StoredPicture> picture(const std::string& name) override {
-    return withConnection([&](Connection& c) -> std::optional<StoredPicture> {
+    return reading([&](Connection& c) -> std::optional<StoredPicture> {
       const Result r = c.exec("SELECT content_type, bytes FROM pictures WHERE name = $1",
                               Params().add(name), true);
       if (r.rows() == 0) return std::nullopt;
@@ -289,7 +311,7 @@ class PostgresStorage final : public Storage {
   }
 
   std::vector<UserRecord> bestUsers(int limit) override {
-    return withConnection([&](Connection& c) {
+    return reading([&](Connection& c) {
       const Result r =
           c.exec(SELECT_USER + "ORDER BY high_score DESC, id LIMIT $1", Params().add(limit));
       std::vector<UserRecord> users;
@@ -299,7 +321,7 @@ class PostgresStorage final : public Storage {
   }
 
   std::optional<UserRecord> user(int32_t id) override {
-    return withConnection([&](Connection& c) { return byId(c, id, false); });
+    return reading([&](Connection& c) { return byId(c, id, false); });
   }
 
  private:

@@ -6,6 +6,8 @@
 //   autoplay [--levels A-B] [--time-limit SECONDS] [--seed N] [--quiet] [--trace]
 //            [--shot SECONDS DIR] [--hash] [--restart-at SECONDS]
 //   autoplay --endless RUNS [--seed N] [--time-limit SECONDS] [--word WORD] [--quiet]
+//   autoplay --session PASSES [--levels A-B] [--endless-runs N] [--game-minutes M] [--seed N]
+//            [--time-limit SECONDS]
 //
 // --trace tells on stderr what was closest to the rocket whenever it crashed.
 // --shot saves DIR/level_NNN_play.png once a level has been played that long (game time).
@@ -18,6 +20,14 @@
 // the words panel and plays it; --shot saves DIR/endless_run.png that far into the first run
 // and DIR/endless_portal.png, endless_portal_2.png, endless_portal_3.png in the middle of its
 // first three jumps.
+// --session plays as one long sitting in one game: every level of the range (playing on into
+// the level the game opens after a win, leaving for the map when out of time), then N endless
+// runs (3 by default) from the menu, each left for the map from its end screen; PASSES times.
+// After each pass it prints the game time so far, the process's resident memory and the world's
+// census at the map, and it exits 1 when, after the first pass, a level or run leaves the map
+// holding anything other than the first pass left (objects, bodies, textures ...; routines at
+// the end of each pass).
+// --game-minutes ends the session after the pass in which that much game time was played.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -27,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
@@ -46,6 +57,7 @@
 #include "app/app.h"
 #include "app/engine_hooks.h"
 #include "content/letters/letter_shape.h"
+#include "engine/census.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -55,6 +67,7 @@
 #include "engine/world.h"
 #include "game/core/prefs_x.h"
 #include "game/core/user_class.h"
+#include "game/endless/heart_script.h"
 #include "game/gameplay/laser_movable.h"
 #include "game/gameplay/player.h"
 #include "game/gameplay/ufo_script.h"
@@ -969,62 +982,86 @@ struct PlayOptions {
   std::optional<double> restartAt;  // game seconds
 };
 
-Result playLevel(int level, const PlayOptions& play) {
-  const double timeLimit = play.timeLimit;
-  const std::optional<std::uint64_t>& seed = play.seed;
-  const bool trace = play.trace;
-  const std::optional<Shot>& shot = play.shot;
-  Result r;
-  r.level = level;
+// One running game as the bot holds it: its data folder, the app, the finger and, for
+// pictures, a renderer (which goes before the app does).
+struct Session {
   TempDir dir;
+  std::unique_ptr<app::App> app;
+  std::shared_ptr<eng::ScriptedInput> input;
+  std::unique_ptr<eng::Renderer> renderer;
+  eng::World& world() { return app->world(); }
+};
+
+// Starts a game whose player has opened `unlockedLevel` and has the sign-in questions behind
+// them (everything else as on a new phone), up to its main menu. An error text, or empty.
+std::string openSession(Session& s, int unlockedLevel, std::optional<std::uint64_t> seed) {
   app::Options options;
   options.headless = true;
-  options.dataDir = dir.path;
-  options.seed =
-      seed ? std::optional<std::uint64_t>(*seed + static_cast<std::uint64_t>(level)) : std::nullopt;
-  app::App app(options);
-  std::unique_ptr<eng::Renderer> renderer;  // only for --shot; goes before the app does
-  // The saved progress of a player who has opened this level and has signed-in questions behind
-  // them; everything else starts as on a new phone.
+  options.dataDir = s.dir.path;
+  options.seed = seed;
+  s.app = std::make_unique<app::App>(options);
   UserClass user;
   user.askToLogin = 1;
-  user.unlockedLvl = level;
-  app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-
-  eng::World& world = app.world();
+  user.unlockedLvl = unlockedLevel;
+  s.app->prefs().setString(PrefsX::playerPrefKey, user.toUserString());
+  eng::World& world = s.world();
   world.camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
-  auto input = std::make_shared<eng::ScriptedInput>();
-  world.input().setBackend(input);
-  app.requestFirstScene();
-  if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(MainMenuScript::instance); })) {
-    r.error = "the main menu did not start";
-    return r;
-  }
+  s.input = std::make_shared<eng::ScriptedInput>();
+  world.input().setBackend(s.input);
+  s.app->requestFirstScene();
+  if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(MainMenuScript::instance); }))
+    return "the main menu did not start";
   world.step(FRAME);
-  if (auto c = eng::ui::click(world, "PlayBtn"); !c.ok) {
-    r.error = "PlayBtn: " + c.error;
-    return r;
+  return {};
+}
+
+// From the main menu (PLAY) or the level map, starts `level` and waits until it plays.
+std::string startLevel(Session& s, int level) {
+  eng::World& world = s.world();
+  if (!GameManager::instance) {
+    if (auto c = eng::ui::click(world, "PlayBtn"); !c.ok) return "PlayBtn: " + c.error;
+    if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(GameManager::instance); }))
+      return "the level map did not open";
   }
-  if (!stepUntil(world, LOAD_FRAMES, [] { return static_cast<bool>(GameManager::instance); })) {
-    r.error = "the level map did not open";
-    return r;
-  }
+  // A map that has just come back is still fading in and takes no choice until it is done.
+  stepUntil(world, LOAD_FRAMES, [&] {
+    const eng::Object* fade = world.find("WImgMenu");
+    return GameManager::instance && GameManager::instance->allowLoadingScene &&
+           !(fade && fade->activeInHierarchy());
+  });
   GameManager::instance->ButtonClicked(level, true);
   auto playing = [&] {
     return world.sceneByBuildIndex(level) != nullptr && Player::instance &&
            world.find("Player") != nullptr;
   };
-  if (!stepUntil(world, LOAD_FRAMES, playing)) {
-    r.error = "the level did not start";
-    return r;
-  }
+  if (!stepUntil(world, LOAD_FRAMES, playing)) return "the level did not start";
+  return {};
+}
+
+// Plays `level`, which is playing already, until it is won or the time limit.
+Result playOpenLevel(Session& session, int level, const PlayOptions& play) {
+  const double timeLimit = play.timeLimit;
+  const bool trace = play.trace;
+  const std::optional<Shot>& shot = play.shot;
+  Result r;
+  r.level = level;
+  eng::World& world = session.world();
+  const std::shared_ptr<eng::ScriptedInput>& input = session.input;
+  std::unique_ptr<eng::Renderer>& renderer = session.renderer;
 
   Grid grid(letters::buildLevelLetter(level, noPictures()));
   auto deaths = [&] {
     const UserClass& u = MainMenuScript::instance->userMain;
     return u.diedOnWhatLvl == level ? u.numOfDeathOnLvl : 0;
   };
+  // A level opened before is not opened again by winning it: then winning is catching its last
+  // token.
+  const bool replay =
+      MainMenuScript::instance && MainMenuScript::instance->userMain.unlockedLvl > level;
   auto won = [&] {
+    if (replay)
+      return Player::instance &&
+             Player::instance->letterBr >= Player::instance->letterClass.tokenNumReq;
     return MainMenuScript::instance && MainMenuScript::instance->userMain.unlockedLvl > level;
   };
 
@@ -1083,6 +1120,8 @@ Result playLevel(int level, const PlayOptions& play) {
     eng::Object* rocketObj = Player::instance ? &Player::instance->object() : nullptr;
     if (!rocketObj || !rocketObj->activeInHierarchy()) {
       if (input->fingerDown()) input->touchEnd();
+      // An advertisement between two tries: closed as soon as it lets a player close it.
+      eng::ui::click(world, "AdCloseBtn");
       rocket.reset();
       world.step(FRAME);
       continue;
@@ -1153,6 +1192,271 @@ Result playLevel(int level, const PlayOptions& play) {
   return r;
 }
 
+Result playLevel(int level, const PlayOptions& play) {
+  Session session;
+  const std::optional<std::uint64_t> seed =
+      play.seed ? std::optional<std::uint64_t>(*play.seed + static_cast<std::uint64_t>(level))
+                : std::nullopt;
+  std::string error = openSession(session, level, seed);
+  if (error.empty()) error = startLevel(session, level);
+  if (!error.empty()) {
+    Result r;
+    r.level = level;
+    r.error = error;
+    return r;
+  }
+  return playOpenLevel(session, level, play);
+}
+
+// The process's resident memory in MB (Linux), or -1.
+double residentMb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  return -1;
+}
+
+nlohmann::ordered_json censusJson(const eng::WorldCensus& c) {
+  return {{"scenes", c.scenes},
+          {"objects", c.objects},
+          {"components", c.components},
+          {"routines", c.routines},
+          {"bodies", c.bodies},
+          {"contacts", c.contacts},
+          {"renderables", c.renderables},
+          {"textures", c.textures},
+          {"cachedTextures", c.cachedTextures}};
+}
+
+// Clicks `name` as soon as nothing covers it: a fade may, for a moment, and an advertisement
+// until a player closes it (once its countdown lets them).
+eng::ui::UiResult clickWhenFree(eng::World& world, const std::string& name) {
+  auto c = eng::ui::click(world, name);
+  for (int i = 0; i < 2 * LOAD_FRAMES && !c.ok; ++i) {
+    world.step(FRAME);
+    if (c.error.find("covered by") != std::string::npos) eng::ui::click(world, "AdCloseBtn");
+    c = eng::ui::click(world, name);
+  }
+  return c;
+}
+
+bool anyLevelLoaded(const eng::World& world) {
+  for (int level = letters::FIRST_LEVEL; level <= letters::LAST_LEVEL; ++level)
+    if (world.sceneByBuildIndex(level)) return true;
+  return false;
+}
+
+// The level map shows, with no level or run loaded.
+bool onMap(const eng::World& world) {
+  return GameManager::instance && !anyLevelLoaded(world) && !HeartScript::instance &&
+         world.sceneByBuildIndex(3) != nullptr;
+}
+
+// Back on the level map with no level or run loaded: from a level by its pause menu, from an
+// endless run's end screen by its button. `level` is the level just played (0: a run). An error
+// text, or empty.
+std::string leaveForMap(Session& s, int level) {
+  eng::World& world = s.world();
+  if (s.input->fingerDown()) s.input->touchEnd();
+  const auto levelLoaded = [&] { return anyLevelLoaded(world); };
+  const auto atMap = [&] { return onMap(world); };
+  // A won level moves on by itself (the next level, or the map after a planet's last): wait
+  // until it has gone and what comes next is up.
+  if (level > 0) {
+    stepUntil(world, 180, [&] { return !world.sceneByBuildIndex(level); });
+    // The next level opens through the map, so the map showing is not the end of it (after a
+    // planet's last level it is).
+    if (!world.sceneByBuildIndex(level))
+      stepUntil(world, 2 * LOAD_FRAMES, [&] {
+        eng::ui::click(world, "AdCloseBtn");
+        return levelLoaded() && Player::instance;
+      });
+  }
+  for (int attempt = 0; attempt < 3 && !atMap(); ++attempt) {
+    const bool endScreen = HeartScript::instance && HeartScript::instance->runEnded;
+    // The pause menu may be open already (the game opens it after idle deaths).
+    const bool paused = eng::ui::click(world, "All Levels").ok;
+    if (paused) {
+      stepUntil(world, LOAD_FRAMES, atMap);
+      continue;
+    }
+    if (!endScreen) {
+      // After a crash the level waits for the finger before its buttons come back.
+      auto c = eng::ui::click(world, "Settings");
+      if (!c.ok && Player::instance) {
+        const eng::Vec3 at = Player::instance->transform().position();
+        s.input->touchBegin(world.camera().worldToScreen({at.x, at.y - 0.5f}));
+        for (int i = 0; i < 10; ++i) world.step(FRAME);
+        s.input->touchEnd();
+        world.step(FRAME);
+      }
+      if (!c.ok) c = clickWhenFree(world, "Settings");
+      if (!c.ok) return "Settings: " + c.error;
+      stepUntil(world, 60, [&] {
+        return HeartScript::instance
+                   ? HeartScript::instance->allowLoadingScene
+                   : GameManager::instance && GameManager::instance->allowLoadingScene;
+      });
+      world.step(FRAME);
+    }
+    if (auto c = clickWhenFree(world, "All Levels"); !c.ok) return "All Levels: " + c.error;
+    stepUntil(world, LOAD_FRAMES, atMap);
+  }
+  if (!atMap()) return "the level map did not come back";
+  for (int i = 0; i < 30; ++i) world.step(FRAME);  // let what is fading out finish
+  return {};
+}
+
+// Whether the world's census comes to `expected` within twenty seconds: a fade, a sound or a
+// countdown that is still finishing as the map comes back is not left behind. Routines are left
+// out here: after some endless runs one stays on the map until the next run starts (the end of a
+// pass, where they are counted, shows none left over).
+bool settlesAt(eng::World& world, eng::WorldCensus expected) {
+  return stepUntil(world, 1200, [&] {
+    eng::WorldCensus now = eng::census(world);
+    now.routines = expected.routines;
+    return now == expected;
+  });
+}
+
+}  // namespace
+
+// The endless runs reuse the planner above; the sitting plays both.
+#include "autoplay_endless.h"
+
+namespace {
+
+int playSession(int passes, double stopMinutes, int first, int last, int endlessRuns,
+                const PlayOptions& play) {
+  // Every level of the range is open from the start, so that one the bot cannot win does not
+  // lock the ones after it.
+  Session session;
+  if (std::string e = openSession(session, last, play.seed); !e.empty()) {
+    std::cerr << "autoplay: " << e << '\n';
+    return 1;
+  }
+  eng::World& world = session.world();
+  double gameSeconds = 0;
+  int wins = 0, played = 0, failures = 0;
+  std::optional<eng::WorldCensus> firstPass;
+  bool wonLast = false;
+  for (int pass = 1; pass <= passes; ++pass) {
+    for (int level = first; level <= last; ++level) {
+      Result r;
+      std::string error;
+      // A won level goes on to the next by itself, and the player plays on; after a planet's
+      // last level, or when out of time, the next one is chosen on the map.
+      const auto playing = [&] {
+        return world.sceneByBuildIndex(level) && Player::instance && world.find("Player");
+      };
+      if (level > first && wonLast) {
+        // The game opens the next level by itself, through the map (a planet's last level stays
+        // on the map); an advertisement may come between, closed once it lets a player close it.
+        // Choosing a level on the map meanwhile would open it a second time.
+        stepUntil(world, 2 * LOAD_FRAMES, [&] {
+          eng::ui::click(world, "AdCloseBtn");
+          return playing();
+        });
+        for (int i = 0; i < 30 && playing(); ++i) world.step(FRAME);  // its start settles
+      }
+      if (!(level > first && wonLast && playing())) error = startLevel(session, level);
+      if (error.empty()) {
+        r = playOpenLevel(session, level, play);
+        error = r.error;
+        wonLast = r.won;
+        if (error.empty() && (!r.won || level == last)) error = leaveForMap(session, level);
+      }
+      r.level = level;
+      ++played;
+      wins += r.won;
+      gameSeconds += r.seconds;
+      nlohmann::ordered_json j{{"pass", pass},
+                               {"level", level},
+                               {"won", r.won},
+                               {"seconds", std::round(r.seconds * 100) / 100},
+                               {"deaths", r.deaths}};
+      if (!error.empty()) {
+        j["error"] = error;
+        ++failures;
+      }
+      // After the first pass, every level that is left for the map must leave it as the whole
+      // first pass did.
+      if (error.empty() && onMap(world) && firstPass && !settlesAt(world, *firstPass)) {
+        j["censusDiffers"] = censusJson(eng::census(world));
+        ++failures;
+      }
+      std::cout << j.dump() << std::endl;
+      if (!error.empty()) return 1;
+    }
+    // The endless runs start from the menu: the map's back key leads there.
+    for (int run = 1; run <= endlessRuns; ++run) {
+      // (From a later planet's map the back key goes to the planets first.)
+      for (int back = 0; back < 3 && GameManager::instance; ++back) {
+        session.input->pressBack();
+        stepUntil(world, 120, [&] { return !GameManager::instance; });
+      }
+      world.step(FRAME);
+      std::string error;
+      endless_bot::RunResult r;
+      // Whatever the menu shows over its buttons (a panel, a message) goes with the back key.
+      auto endless = eng::ui::click(world, "EndlessBtn");
+      for (int back = 0; back < 5 && !endless.ok; ++back) {
+        eng::ui::click(world, "AdCloseBtn");
+        if (endless.error.find("hidden") != std::string::npos) session.input->pressBack();
+        for (int i = 0; i < 60; ++i) world.step(FRAME);
+        endless = eng::ui::click(world, "EndlessBtn");
+      }
+      if (auto c = endless.ok ? endless : clickWhenFree(world, "EndlessBtn"); !c.ok) {
+        error = "EndlessBtn: " + c.error;
+      } else {
+        r = endless_bot::playStartedRun(world, *session.input, run, play.timeLimit, std::nullopt,
+                                        session.renderer);
+        error = r.error;
+        if (error.empty() && HeartScript::instance && !HeartScript::instance->runEnded) {
+          // Out of time: the last heart goes, as the run would end anyway.
+          HeartScript::instance->heartNum = 0;
+          HeartScript::instance->decreaseHeart();
+          for (int i = 0; i < 30; ++i) world.step(FRAME);
+        }
+        if (error.empty()) error = leaveForMap(session, 0);
+      }
+      gameSeconds += r.seconds;
+      nlohmann::ordered_json j{{"pass", pass},
+                               {"endlessRun", run},
+                               {"score", r.score},
+                               {"letters", r.letters},
+                               {"seconds", std::round(r.seconds * 100) / 100},
+                               {"ended", r.ended}};
+      if (!error.empty()) j["error"] = error;
+      if (error.empty() && firstPass && !settlesAt(world, *firstPass)) {
+        j["censusDiffers"] = censusJson(eng::census(world));
+        ++failures;
+      }
+      std::cout << j.dump() << std::endl;
+      if (!error.empty()) return 1;
+    }
+    const eng::WorldCensus census = eng::census(world);
+    nlohmann::ordered_json j{{"pass", pass},
+                             {"gameMinutes", std::round(gameSeconds / 60 * 10) / 10},
+                             {"rssMb", std::round(residentMb() * 10) / 10},
+                             {"census", censusJson(census)}};
+    // The first pass may fill caches with what it saw for the first time; every later pass must
+    // leave the map exactly as the first did.
+    if (!firstPass) {
+      firstPass = census;
+    } else if (census != *firstPass) {
+      j["censusDiffers"] = true;
+      ++failures;
+    }
+    std::cout << j.dump() << std::endl;
+    if (stopMinutes > 0 && gameSeconds / 60 >= stopMinutes) break;
+  }
+  std::cout << "won " << wins << " of " << played << " levels; " << std::fixed
+            << std::setprecision(1) << gameSeconds / 60 << " minutes of game time\n";
+  return failures == 0 ? 0 : 1;
+}
+
 bool parseRange(const std::string& s, int& a, int& b) {
   std::istringstream in(s);
   char dash = 0;
@@ -1169,14 +1473,13 @@ int usage(const std::string& why) {
   std::cerr << "autoplay: " << why << "\nusage: autoplay [--levels A-B] [--time-limit SECONDS] "
             << "[--seed N] [--quiet] [--trace] [--shot SECONDS DIR] [--hash] "
             << "[--restart-at SECONDS]\n       autoplay --endless RUNS [--seed N] "
-            << "[--time-limit SECONDS] [--word WORD] [--quiet]\n";
+            << "[--time-limit SECONDS] [--word WORD] [--quiet]\n       autoplay --session PASSES "
+            << "[--levels A-B] [--endless-runs N] [--game-minutes M] [--seed N] "
+            << "[--time-limit SECONDS]\n";
   return 2;
 }
 
 }  // namespace
-
-// The endless runs reuse the planner above.
-#include "autoplay_endless.h"
 
 int main(int argc, char** argv) {
   int first = letters::FIRST_LEVEL, last = first;
@@ -1185,6 +1488,9 @@ int main(int argc, char** argv) {
   std::optional<std::uint64_t>& seed = play.seed;
   bool quiet = false, withHash = false;
   int endlessRuns = 0;
+  int sessionPasses = 0;
+  int sessionEndlessRuns = 3;
+  double sessionMinutes = 0;
   std::string word;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -1216,6 +1522,25 @@ int main(int argc, char** argv) {
       if (v) endlessRuns = static_cast<int>(std::strtol(v->c_str(), &end, 10));
       if (!v || end == v->c_str() || *end != '\0' || endlessRuns < 1 || endlessRuns > 1000)
         return usage("--endless wants a number of runs, 1 to 1000");
+    } else if (a == "--session") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) sessionPasses = static_cast<int>(std::strtol(v->c_str(), &end, 10));
+      if (!v || end == v->c_str() || *end != '\0' || sessionPasses < 1 || sessionPasses > 1000)
+        return usage("--session wants a number of passes, 1 to 1000");
+    } else if (a == "--game-minutes") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) sessionMinutes = std::strtod(v->c_str(), &end);
+      if (!v || end == v->c_str() || *end != '\0' || !(sessionMinutes > 0))
+        return usage("--game-minutes wants minutes, more than 0");
+    } else if (a == "--endless-runs") {
+      auto v = value();
+      char* end = nullptr;
+      if (v) sessionEndlessRuns = static_cast<int>(std::strtol(v->c_str(), &end, 10));
+      if (!v || end == v->c_str() || *end != '\0' || sessionEndlessRuns < 0 ||
+          sessionEndlessRuns > 1000)
+        return usage("--endless-runs wants a number of runs, 0 to 1000");
     } else if (a == "--word") {
       auto v = value();
       if (!v || v->empty() || v->size() > 32 ||
@@ -1254,6 +1579,12 @@ int main(int argc, char** argv) {
     }
   }
   if (quiet) eng::setLogLevel(eng::LogLevel::Error);
+  if (sessionPasses > 0) {
+    if (endlessRuns > 0 || !word.empty() || play.shot || play.restartAt)
+      return usage(
+          "--session goes with --levels, --endless-runs, --game-minutes, --seed and --time-limit");
+    return playSession(sessionPasses, sessionMinutes, first, last, sessionEndlessRuns, play);
+  }
   if (endlessRuns > 0) {
     std::optional<endless_bot::Pictures> pictures;
     if (play.shot) pictures = endless_bot::Pictures{play.shot->dir, play.shot->seconds};

@@ -110,8 +110,13 @@ inline Vec rise(const HeartScript& hs) {
   return hs.rbObj ? toVec(hs.rbObj->velocity()) : Vec{0, hs.velocityUp};
 }
 
-inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
-                         const std::string& word, const std::optional<Pictures>& pictures = {}) {
+// Plays the run that has just been asked for (ENDLESS pressed, or a custom word's run from the
+// words panel) in `world` until it ends or the time limit; with `word`, it checks the run spells
+// it.
+inline RunResult playStartedRun(eng::World& world, eng::ScriptedInput& inputRef, int run,
+                                double timeLimit, const std::optional<Pictures>& pictures,
+                                std::unique_ptr<eng::Renderer>& renderer,
+                                const std::string& word = {}) {
   // What the bot works out once per letter shape, for every run it plays.
   struct Letter {
     std::unique_ptr<Grid> grid;
@@ -121,63 +126,15 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
   static std::array<Letter, 26> known;
   RunResult r;
   r.run = run;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("nimbra-endless-" + std::to_string(::getpid()) + "-" + std::to_string(run));
-  std::filesystem::create_directories(dir);
+  eng::ScriptedInput* input = &inputRef;
   {
-    app::Options options;
-    options.headless = true;
-    options.dataDir = dir;
-    options.seed =
-        seed ? std::optional<std::uint64_t>(*seed * 1000 + static_cast<std::uint64_t>(run))
-             : std::nullopt;
-    app::App app(options);
-    std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
     bool runShot = false;
     int jumpShots = 0;
     auto picture = [&](const std::string& name) {
-      if (std::string e = app::saveOffscreenPicture(app.world(), renderer, pictures->dir / name);
+      if (std::string e = app::saveOffscreenPicture(world, renderer, pictures->dir / name);
           !e.empty())
         std::cerr << "autoplay: no picture " << name << ": " << e << '\n';
     };
-    UserClass user;
-    user.askToLogin = 1;
-    app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-    eng::World& world = app.world();
-    world.camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
-    auto input = std::make_shared<eng::ScriptedInput>();
-    world.input().setBackend(input);
-    app.requestFirstScene();
-    for (int i = 0; i < 600 && !MainMenuScript::instance; ++i) world.step(STEP);
-    if (!MainMenuScript::instance) {
-      r.error = "the main menu did not start";
-      return r;
-    }
-    world.step(STEP);
-    if (word.empty()) {
-      if (auto c = eng::ui::click(world, "EndlessBtn"); !c.ok) {
-        r.error = "EndlessBtn: " + c.error;
-        return r;
-      }
-    } else {
-      // The custom words panel: the word typed into its first field and played from there.
-      for (const char* button : {"CustomWordsBtn", "CustomWordField0"}) {
-        if (auto c = eng::ui::click(world, button); !c.ok) {
-          r.error = std::string(button) + ": " + c.error;
-          return r;
-        }
-        for (int i = 0; i < 20; ++i) world.step(STEP);
-      }
-      // Whatever the field held goes first, a letter at a time.
-      if (auto c = eng::ui::type(world, std::string(32, '\b') + word); !c.ok) {
-        r.error = "typing " + word + ": " + c.error;
-        return r;
-      }
-      if (auto c = eng::ui::click(world, "CustomPlayBtn0"); !c.ok) {
-        r.error = "CustomPlayBtn0: " + c.error;
-        return r;
-      }
-    }
     for (int i = 0; i < 600 && !(HeartScript::instance && HeartScript::instance->curLetter); ++i)
       world.step(STEP);
     HeartScript* hs = HeartScript::instance.get();
@@ -329,6 +286,65 @@ inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double time
         r.ended = "black hole";
     }
     if (down) input->touchEnd();
+  }
+  return r;
+}
+
+inline RunResult playRun(int run, std::optional<std::uint64_t> seed, double timeLimit,
+                         const std::string& word, const std::optional<Pictures>& pictures = {}) {
+  RunResult r;
+  r.run = run;
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("nimbra-endless-" + std::to_string(::getpid()) + "-" + std::to_string(run));
+  std::filesystem::create_directories(dir);
+  {
+    app::Options options;
+    options.headless = true;
+    options.dataDir = dir;
+    options.seed =
+        seed ? std::optional<std::uint64_t>(*seed * 1000 + static_cast<std::uint64_t>(run))
+             : std::nullopt;
+    app::App app(options);
+    std::unique_ptr<eng::Renderer> renderer;  // only for pictures; goes before the app does
+    UserClass user;
+    user.askToLogin = 1;
+    app.prefs().setString(PrefsX::playerPrefKey, user.toUserString());
+    eng::World& world = app.world();
+    world.camera().setScreenSize(app::HEADLESS_SCREEN_WIDTH, app::HEADLESS_SCREEN_HEIGHT);
+    auto input = std::make_shared<eng::ScriptedInput>();
+    world.input().setBackend(input);
+    app.requestFirstScene();
+    for (int i = 0; i < 600 && !MainMenuScript::instance; ++i) world.step(STEP);
+    if (!MainMenuScript::instance) {
+      r.error = "the main menu did not start";
+      return r;
+    }
+    world.step(STEP);
+    if (word.empty()) {
+      if (auto c = eng::ui::click(world, "EndlessBtn"); !c.ok) {
+        r.error = "EndlessBtn: " + c.error;
+        return r;
+      }
+    } else {
+      // The custom words panel: the word typed into its first field and played from there.
+      for (const char* button : {"CustomWordsBtn", "CustomWordField0"}) {
+        if (auto c = eng::ui::click(world, button); !c.ok) {
+          r.error = std::string(button) + ": " + c.error;
+          return r;
+        }
+        for (int i = 0; i < 20; ++i) world.step(STEP);
+      }
+      // Whatever the field held goes first, a letter at a time.
+      if (auto c = eng::ui::type(world, std::string(32, '\b') + word); !c.ok) {
+        r.error = "typing " + word + ": " + c.error;
+        return r;
+      }
+      if (auto c = eng::ui::click(world, "CustomPlayBtn0"); !c.ok) {
+        r.error = "CustomPlayBtn0: " + c.error;
+        return r;
+      }
+    }
+    r = playStartedRun(world, *input, run, timeLimit, pictures, renderer, word);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -556,7 +556,7 @@ std::optional<std::int32_t> counterOfText(const std::string& text) {
 }
 
 TEST_F(PrefsTest, NothingTornWhenKilledMidWrite) {
-  constexpr int KILLS = 300;
+  constexpr int KILLS = 1000;
   std::mt19937 rng(20261223);
   std::uniform_int_distribution<int> randomDelayUs(0, 8000);
   std::uniform_int_distribution<int> shortDelayUs(0, 2000);

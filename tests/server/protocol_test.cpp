@@ -283,6 +283,45 @@ TEST_P(ProtocolTest, LeaderboardListsTheBestFirstWithoutMails) {
   EXPECT_EQ(users[0]["nickname"], "b");
 }
 
+// Every reply is JSON, so text that is not UTF-8 is refused at the door; stored, it would break
+// every later reply that carries it (the leaderboard for everyone).
+TEST_P(ProtocolTest, TextThatIsNotUtf8IsRefused) {
+  const std::string best = std::to_string(registerUser("top@example.org", "top")["id"].get<int>());
+  const struct {
+    const char* what;
+    std::string bytes;
+  } texts[] = {
+      {"stray continuation byte",
+       "a\x91"
+       "b"},
+      {"cut short", "ab\xE2\x82"},
+      {"overlong slash", "\xC0\xAF"},
+      {"surrogate", "\xED\xA0\x80"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80"},
+  };
+  for (const auto& t : texts) {
+    Fields mail = registerFields(std::string("m") + t.bytes + "@example.org", "m");
+    Fields picture = registerFields("pic@example.org", "pic");
+    for (auto& [key, value] : picture)
+      if (key == "profileImg") value = "https://example.org/" + t.bytes;
+    for (const Fields& fields : {mail, picture}) {
+      const Answer a = server->post("registerUser.php", fields);
+      EXPECT_EQ(a.status, 400) << t.what << ": " << a.body;
+      EXPECT_EQ(a.json["success"].dump(), "0") << t.what;
+    }
+    Fields update = progressFields({std::stoi(best), "top@example.org", 1, 99999, 4});
+    for (auto& [key, value] : update)
+      if (key == "profileImg") value = t.bytes;
+    EXPECT_EQ(server->post("loginUserSet.php", update).status, 400) << t.what;
+  }
+  // Proper UTF-8 beyond ASCII is text like any other.
+  EXPECT_EQ(registerUser("J\xC3\xBCrgen@example.org", "J\xC3\xBCrgen \xF0\x9F\x9A\x80")["mail"],
+            "J\xC3\xBCrgen@example.org");
+  const Answer board = server->post("getBestUsers.php", {{"idMain", best}});
+  EXPECT_EQ(board.status, 200) << board.body;
+  EXPECT_EQ(board.json["users"].size(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ProtocolTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
@@ -319,6 +358,45 @@ TEST(SharedPostgres, ServersStartingTogetherShareRecordsNamesAndPictures) {
       a->post("uploadNewProfImg.php", {{"id", std::to_string(id)}, {"imageBytes", base64(png)}});
   const std::string name = uploaded.json["customImgName"].dump();
   EXPECT_EQ(std::get<2>(b->get("/images/users/kesh/" + name)), png);
+}
+
+// A restart of the database drops every pooled connection; one that sat idle meanwhile shows it
+// only when next used. Requests must then connect afresh, not fail (a pool holds one such
+// connection for each request that once ran in parallel, for as long as the server runs).
+TEST(SharedPostgres, ConnectionsTheDatabaseDroppedAreMadeAgain) {
+  std::string url = postgresClusterUrl();
+  if (url.empty()) {
+    if (!postgresInstalled()) GTEST_SKIP() << "PostgreSQL is not installed: NOT tested";
+    FAIL() << "PostgreSQL is installed but the test cluster did not start";
+  }
+  const std::string name = "dropped_" + std::to_string(getpid());
+  url = freshPostgresSchema(url);
+  ServerUnderTest server("postgres", url + "&application_name=" + name);
+  const int id =
+      server.post("registerUser.php", registerFields("kim@example.org", "kim")).json["user"]["id"];
+
+  // What a restart does to the server's connections, and to no one else's.
+  PGconn* admin = PQconnectdb(url.c_str());
+  ASSERT_EQ(PQstatus(admin), CONNECTION_OK) << PQerrorMessage(admin);
+  const auto count = [&](const std::string& sql) {
+    PGresult* r = PQexec(admin, sql.c_str());
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? PQntuples(r) : -1;
+    PQclear(r);
+    return n;
+  };
+  const std::string mine = " FROM pg_stat_activity WHERE application_name = '" + name + "'";
+  EXPECT_EQ(count("SELECT pg_terminate_backend(pid)" + mine), 4);
+  for (int i = 0; i < 100 && count("SELECT pid" + mine) > 0; ++i) usleep(10000);
+  PQfinish(admin);
+
+  for (int round = 0; round < 6; ++round) {
+    Progress update{id, "kim@example.org", round, round, 4};
+    const Answer a = server.post("loginUserSet.php", progressFields(update));
+    EXPECT_EQ(a.status, 200) << "round " << round << ": " << a.body;
+    const Answer best = server.post("getBestUsers.php", {{"idMain", std::to_string(id)}});
+    EXPECT_EQ(best.status, 200) << "round " << round << ": " << best.body;
+  }
+  EXPECT_EQ(server.storage().user(id)->astroNum, 5);
 }
 
 }  // namespace
