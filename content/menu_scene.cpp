@@ -19,7 +19,6 @@
 #include "game/ads/ad_full_screen.h"
 #include "game/ads/ad_reward.h"
 #include "game/levels/bg_music.h"
-#include "game/levels/default_scene.h"
 #include "game/menu/main_menu_script.h"
 
 namespace content {
@@ -470,7 +469,6 @@ void buildMainMenuScene(eng::Scene& scene) {
   auto& m = cameraObj.addComponent<MainMenuScript>();
   Menu menu(&m);
 
-  scene.createObject("DefaultScene").addComponent<DefaultScene>();
   scene.createObject("EventSystem").addComponent<EventSystem>();
   buildSound(scene, m);
   buildBackgrounds(scene, m);

@@ -10,6 +10,7 @@ namespace content {
 
 void registerScenes(eng::World& world) {
   world.registerScene(FIRST_SCENE, "MainMenu", buildMainMenuScene);
+  world.registerScene(PROFILE_SCENE, "Profile", buildProfileScene);
   world.registerScene(MAP_SCENE, "LevelMap", buildMapScene);
   world.registerScene(ENDLESS_SCENE, "Endless", buildEndlessSceneFor);
   world.registerScene(ENGINE_TEST_SCENE, "EngineTest", buildEngineTestScene);

@@ -17,6 +17,12 @@
 namespace eng {
 class AudioMixer;
 }
+namespace gallery {
+class GalleryPlugin;
+}
+namespace share {
+class ShareSheet;
+}
 namespace ads {
 class HouseAds;
 }
@@ -92,6 +98,8 @@ class App {
   std::shared_ptr<eng::AudioMixer> mixer_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<ads::HouseAds> ads_;
+  std::unique_ptr<gallery::GalleryPlugin> gallery_;
+  std::unique_ptr<share::ShareSheet> share_;
 };
 
 // Plays headless: the first scene is loaded before the first command (so scripts start at

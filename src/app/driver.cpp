@@ -163,6 +163,11 @@ Json ScriptDriver::dispatch(std::string_view command, std::string_view rest) {
     input_->typeText(std::string(rest));
     return ok();
   }
+  if (command == "drop") {
+    if (rest.empty()) return fail("drop needs a file: drop PATH");
+    input_->dropFile(std::string(rest));
+    return ok();
+  }
   if (command == "back") {
     if (auto bad = noArguments()) return *bad;
     input_->pressBack();

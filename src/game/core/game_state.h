@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -27,6 +28,15 @@ class Object;
 namespace ads {
 class AdsSdk;
 }
+namespace eng {
+struct Image;
+}
+namespace gallery {
+class GalleryPlugin;
+}
+namespace share {
+class ShareSheet;
+}
 class BgMusic;
 class DefaultScene;
 class EndlessLink;
@@ -36,9 +46,11 @@ class LaserOnOff;
 class MainMenuScript;
 class MoveEllipsePath;
 class ParticleSystemCelebration;
+class ProfileManager;
 class Player;
 class ProfileAdLink;
 class UfoScript;
+class Zod;
 class adBanner;
 class adFullScreen;
 class adReward;
@@ -85,6 +97,10 @@ class GameState {
   eng::Ref<adBanner> banner;
   eng::Ref<adFullScreen> fullScreen;
   eng::Ref<adReward> reward;
+  // The profile screen's controller while scene 1 is loaded.
+  eng::Ref<ProfileManager> profileManager;
+  // The gallery bridge, made on first use (`Zod::getInstance`).
+  std::shared_ptr<Zod> zod;
   // Registered by the controllers themselves while they live; none in level mode / outside the
   // profile screen.
   EndlessLink* endlessLink = nullptr;
@@ -93,6 +109,12 @@ class GameState {
   // ----- the platform packages this game was given (by the app, or a test) -----
   // None: no advertising in this build.
   ads::AdsSdk* adsSdk = nullptr;
+  // None: pictures cannot be picked / shared here (the screen says so).
+  gallery::GalleryPlugin* gallery = nullptr;
+  share::ShareSheet* shareSheet = nullptr;
+  // The picture on the screen now (drawn for the purpose when the run draws only on request);
+  // unset: nothing can be read back.
+  std::function<eng::Image()> readScreen;
 
   // ----- flags -----
   // The game-running flag every moving thing obeys (`Player::runGame`).
