@@ -27,6 +27,10 @@ class Object;
 namespace ads {
 class AdsSdk;
 }
+namespace signin {
+class FacebookSdk;
+class GoogleSignIn;
+}  // namespace signin
 class BgMusic;
 class DefaultScene;
 class EndlessLink;
@@ -93,6 +97,9 @@ class GameState {
   // ----- the platform packages this game was given (by the app, or a test) -----
   // None: no advertising in this build.
   ads::AdsSdk* adsSdk = nullptr;
+  // None: that way of signing in is not offered (its flow ends at once, as a cancel would).
+  signin::FacebookSdk* facebookSdk = nullptr;
+  signin::GoogleSignIn* googleSignIn = nullptr;
 
   // ----- flags -----
   // The game-running flag every moving thing obeys (`Player::runGame`).
@@ -117,6 +124,9 @@ class GameState {
   std::function<bool()> endlessOpenFactory;
   std::function<bool()> levelsOpenFactory;
   std::function<void(int)> updateDB;
+  // The open profile screen's contents and its wheel state, refreshed after a sign-in change.
+  std::function<void()> refreshProfile;
+  std::function<void()> refreshWheel;
   bool (*gameRunning)() = nullptr;
 
   // ----- the class-wide general generators, made afresh (and seeded, when the run is) per game
