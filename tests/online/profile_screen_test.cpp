@@ -125,6 +125,12 @@ class ProfileScreen : public ::testing::Test {
     EXPECT_NE(o, nullptr) << name;
     return o && o->activeInHierarchy();
   }
+  // For the menu's objects, whose canvas is hidden while the profile shows.
+  bool activeSelf(const char* name) {
+    eng::Object* o = world_->findIncludingHidden(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o && o->activeSelf();
+  }
   bool errorShown() { return menu().errorMsgDialog->activeInHierarchy(); }
   bool loadingShown() { return menu().loadingDialog->activeInHierarchy(); }
   bool errorClickPlaying() {
@@ -273,19 +279,19 @@ TEST_F(ProfileScreen, APickedPictureIsUploadedShownAndRemoved) {
   ASSERT_TRUE(menu().userMain.getProfileImg());
   EXPECT_EQ(server_.requestsTo("uploadNewProfImg.php"), 1);
   EXPECT_TRUE(profile().enableChangeProgImg);
-  EXPECT_TRUE(shown("ProfileFrame")) << "the menu shows the new picture";
+  EXPECT_TRUE(activeSelf("ProfileFrame")) << "the menu shows the new picture";
   EXPECT_EQ(profile().profImg->texture ? profile().profImg->texture->width() : 0, 64);
 
   click("ProfImgBtn");
   frames(1);
   ASSERT_TRUE(shown("profOptionsParent1"));
   click("PicRemoveBtn");
-  EXPECT_FALSE(shown("ProfileFrame")) << "hidden at once, before the server answers";
+  EXPECT_FALSE(activeSelf("ProfileFrame")) << "hidden at once, before the server answers";
   settle();
   EXPECT_FALSE(errorShown()) << menu().errorMsg->text;
   EXPECT_FALSE(menu().userMain.getProfileImg());
   EXPECT_EQ(profile().profImg->texture, nullptr);
-  EXPECT_FALSE(shown("ProfileFrame"));
+  EXPECT_FALSE(activeSelf("ProfileFrame"));
 }
 
 TEST_F(ProfileScreen, TheFirstVisitOnThePhoneAsksToSignInOnce) {
@@ -388,8 +394,8 @@ TEST_F(ProfileScreen, TheLeaderboardIsFetchedOncePerVisitAndSaysWhenOffline) {
             "You're offline.");
   EXPECT_EQ(offline.findChild("highScoreRowTxt")->getComponent<eng::ui::Text>()->text,
             "Check your internet connection.");
-  EXPECT_FALSE(world_->findIncludingHidden("profImgRow") &&
-               offline.getComponentsInChildren<eng::ui::Image>(false).size() > 2);
+  ASSERT_NE(offline.findChild("profImgRow"), nullptr);
+  EXPECT_FALSE(offline.findChild("profImgRow")->activeSelf());
   EXPECT_EQ(server_.requestsTo("getBestUsers.php"), 0);
 
   // Online again: two quick openings send one request, and the list replaces the offline row.

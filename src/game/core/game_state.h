@@ -37,6 +37,10 @@ class GalleryPlugin;
 namespace share {
 class ShareSheet;
 }
+namespace signin {
+class FacebookSdk;
+class GoogleSignIn;
+}  // namespace signin
 class BgMusic;
 class DefaultScene;
 class EndlessLink;
@@ -115,6 +119,9 @@ class GameState {
   // The picture on the screen now (drawn for the purpose when the run draws only on request);
   // unset: nothing can be read back.
   std::function<eng::Image()> readScreen;
+  // None: that way of signing in is not offered (its flow ends at once, as a cancel would).
+  signin::FacebookSdk* facebookSdk = nullptr;
+  signin::GoogleSignIn* googleSignIn = nullptr;
 
   // ----- flags -----
   // The game-running flag every moving thing obeys (`Player::runGame`).
@@ -139,6 +146,9 @@ class GameState {
   std::function<bool()> endlessOpenFactory;
   std::function<bool()> levelsOpenFactory;
   std::function<void(int)> updateDB;
+  // The open profile screen's contents and its wheel state, refreshed after a sign-in change.
+  std::function<void()> refreshProfile;
+  std::function<void()> refreshWheel;
   bool (*gameRunning)() = nullptr;
 
   // ----- the class-wide general generators, made afresh (and seeded, when the run is) per game

@@ -5,9 +5,9 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
 #include "engine/world.h"
+#include "game/core/menu_hooks.h"
 #include "game/core/unit_class.h"
 #include "game/menu/main_menu_script.h"
-#include "game/online/profile_menu_link.h"
 #include "game/online/zod.h"
 
 namespace {
@@ -47,11 +47,21 @@ void ProfileManager::awake() {
     p->loadMainMenu(true);
     return true;
   };
+  // The menu's sign-in side refreshes the open screen after a sign-in, a sign-out or a new
+  // picture.
+  MenuHooks::refreshProfile = [] {
+    if (ProfileManager* p = ProfileManager::instance.get()) p->openProfileContent(false);
+  };
+  MenuHooks::refreshWheel = [] {
+    if (ProfileManager* p = ProfileManager::instance.get()) p->checkWheelStatus();
+  };
 }
 
 void ProfileManager::onDestroy() {
   if (!instance.release(this)) return;
   MainMenuScript::profileOpenFactory = nullptr;
+  MenuHooks::refreshProfile = nullptr;
+  MenuHooks::refreshWheel = nullptr;
   Zod::getInstance().imageDelegate = nullptr;
   // A request abandoned with the screen must not leave the menu's loading dialog up for good.
   if (!enableChangeNick || !enableChangeProgImg)
@@ -195,6 +205,7 @@ void ProfileManager::openWebUrl(const std::string& url) {
 
 void ProfileManager::showDefaultPicture() {
   if (!profImg) return;
+  profImg->texture.reset();
   MainMenuScript::applySprite(*profImg, defProfSprite);
   setAspect(*profImg, 1);
 }
@@ -218,7 +229,9 @@ void ProfileManager::openProfileContent(bool actuallyOpen) {
       profImg->color = eng::Color::white();
       MainMenuScript* m = menuScript();
       if (u.getProfileImg() && m && m->profImg) {
-        profile_link::copyPicture(*profImg, *m->profImg);
+        profImg->sprite = m->profImg->sprite;
+        profImg->region = m->profImg->region;
+        profImg->texture = m->profImg->texture;
         const auto* fitter = m->profImg->object().getComponent<eng::ui::AspectRatioFitter>();
         setAspect(*profImg, fitter ? fitter->aspectRatio : 1);
       } else {
@@ -279,7 +292,7 @@ void ProfileManager::loginWithFacebook() {
   if (!m) return;
   m->setLoadingDialogActive(true);
   manageDialogs(DIALOG_NONE);
-  profile_link::loginWithFacebook(*m);
+  m->loginWithFacebook();
 }
 
 void ProfileManager::loginWithGoogle() {
@@ -287,7 +300,7 @@ void ProfileManager::loginWithGoogle() {
   if (!m) return;
   m->setLoadingDialogActive(true);
   manageDialogs(DIALOG_NONE);
-  profile_link::loginWithGoogle(*m);
+  m->loginWithGoogle();
 }
 
 void ProfileManager::showLogOutDialog() {
@@ -300,7 +313,7 @@ void ProfileManager::logOutBtnClick() {
   MainMenuScript* m = menuScript();
   if (!m) return;
   m->setLoadingDialogActive(true);
-  profile_link::updateDB(*m, -1);
+  m->updateDB(-1);
 }
 
 void ProfileManager::cancelLogInDialog() {

@@ -9,7 +9,7 @@
 #include "game/core/unit_class.h"
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
-#include "game/online/profile_menu_link.h"
+#include "game/online/signin_platform.h"
 #include "game/online/server_requests.h"
 #include "game/online/zod.h"
 
@@ -23,6 +23,17 @@ std::string toLowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
+}
+
+// The sign-in provider's token goes only with the provider's own picture address of the player.
+std::string providerToken(const std::string& url) {
+  MainMenuScript* m = menuScript();
+  signin::FacebookSdk* sdk = SignInPlatform::facebook;
+  if (!m || !sdk || m->userMain.loginMethod != UnitClass::LMETHOD_FACEBOOK ||
+      url != m->userMain.profileImg || url.rfind(sdk->graphBaseUrl() + "/", 0) != 0)
+    return {};
+  if (auto t = sdk->currentAccessToken()) return t->tokenString;
+  return {};
 }
 
 }  // namespace
@@ -114,7 +125,7 @@ void ProfileManager::removeProfileImage() {
     playErrorClick();
     return;
   }
-  if (MainMenuScript* m = menuScript()) profile_link::removeProfImgMainMenu(*m);
+  if (MainMenuScript* m = menuScript()) m->removeProfImgMainMenu();
   manageDialogs(DIALOG_NONE);
   checkWheelStatus();
   dataCustomImgString = "none";
@@ -157,7 +168,7 @@ eng::Routine ProfileManager::UploadNewCustomImg(std::string url) {
     if (self) self->showDefaultPicture();
   };
   hooks.hideMenuPicture = [] {
-    if (MainMenuScript* m = menuScript()) profile_link::removeProfImgMainMenu(*m);
+    if (MainMenuScript* m = menuScript()) m->removeProfImgMainMenu();
   };
   hooks.enablePictureControls = [self] {
     if (self) self->enableChangeProgImg = true;
@@ -177,8 +188,9 @@ eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
     std::shared_ptr<eng::Texture> texture;
   };
   auto arrival = std::make_shared<Arrival>();
+  std::string token = providerToken(url);
   const eng::RoutineHandle h = startRoutine(
-      online::downloadPicture(std::move(url), {}, [arrival](std::shared_ptr<eng::Texture> t) {
+      online::downloadPicture(std::move(url), std::move(token), [arrival](std::shared_ptr<eng::Texture> t) {
         arrival->texture = std::move(t);
         arrival->done = true;
       }));
@@ -186,10 +198,12 @@ eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
   std::shared_ptr<eng::Texture> texture = arrival->texture;
   if (texture && texture->width() > 10 && imageView) {
     MainMenuScript::SpriteRef sprite = UnitClass::SpriteFromTexture(texture);
-    profile_link::showTexture(*imageView, texture);
+    imageView->sprite.clear();
+    imageView->region = {};
+    imageView->texture = texture;
     UnitClass::confAspectRatioFitter(*imageView, texture);
     if (isMain)
-      if (MainMenuScript* m = menuScript()) profile_link::setProfImgMainMenu(*m, sprite, texture);
+      if (MainMenuScript* m = menuScript()) m->setProfImgMainMenu(sprite, texture);
   }
   if (MainMenuScript* m = menuScript()) m->setLoadingDialogActive(false);
 }
