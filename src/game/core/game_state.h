@@ -12,6 +12,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -117,6 +118,8 @@ class GameState {
   std::function<bool()> endlessOpenFactory;
   std::function<bool()> levelsOpenFactory;
   std::function<void(int)> updateDB;
+  // The device clock the wheel of fortune reads, Unix seconds; unset: the system clock.
+  std::function<std::int64_t()> wheelClock;
   bool (*gameRunning)() = nullptr;
 
   // ----- the class-wide general generators, made afresh (and seeded, when the run is) per game
