@@ -1,7 +1,8 @@
 // The gifts tab as the player sees it: a big bright wheel in the middle of the screen with the
 // astronauts of every sector written on it, a red arrow swinging from a pin at its top, a
 // tapping finger while a spin waits, and astronauts bursting out of the hub when it stops. The
-// counter shows above the wheel during a spin, the status line and the offers below it.
+// status line and the offers are below it, and during a spin the counter in the status line's
+// place.
 #include "content/profile_gifts_ui.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "engine/anim_clip.h"
 #include "engine/anim_controller.h"
 #include "engine/animator.h"
+#include "engine/behaviour.h"
 #include "engine/physics.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/ui.h"
@@ -145,6 +147,19 @@ void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_
   parts.particleSystemAstro = &ps;
 }
 
+// The plate under the status line and the counter shows while either of them does, so neither
+// is written straight onto whatever sky the screen has.
+class PlateBehind final : public eng::Behaviour {
+  NIMBRA_COMPONENT(PlateBehind)
+ public:
+  std::vector<eng::Ref<Object>> over;
+  void update() override {
+    bool any = false;
+    for (const auto& o : over) any = any || (o && o->activeInHierarchy());
+    if (auto* img = object().getComponent<Image>()) img->setEnabled(any);
+  }
+};
+
 Object& clickable(Object& o, const std::function<void()>& action) {
   auto& b = o.addComponent<Button>();
   b.onClick.addListener([action] {
@@ -160,20 +175,27 @@ void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
   image(tap, "", Color{1, 1, 1, 0}, true);
   clickable(tap, actions.spinIt);
 
-  Object& astroImg = uiNode(scene, &tab, "astroImg", CENTRE, {-120, 600}, {120, 120});
-  image(astroImg, "astronaut");
+  // Under the wheel: the status line, or during a spin the astronauts counting up, on one plate.
+  constexpr float LINE_Y = -560;
+  Object& plate = uiNode(scene, &tab, "statusPlate", CENTRE, {0, LINE_Y}, {900, 200});
+  menu::picture(plate, "panel_dark").raycastTarget = false;
+  auto& behind = plate.addComponent<PlateBehind>();
+
+  Object& astroImg = uiNode(scene, &tab, "astroImg", CENTRE, {-120, LINE_Y}, {130, 130});
+  image(astroImg, "icon_astronaut");
   astroImg.setActive(false);
-  Object& astroNum = uiNode(scene, &tab, "astroNum", CENTRE, {110, 600}, {320, 120});
-  Text& count = text(astroNum, "0", 84, GOLD, TextAnchor::MiddleLeft);
+  Object& astroNum = uiNode(scene, &tab, "astroNum", CENTRE, {130, LINE_Y}, {340, 130});
+  Text& count = text(astroNum, "0", 88, GOLD, TextAnchor::MiddleLeft);
   astroNum.setActive(false);
 
-  Object& status = uiNode(scene, &tab, "statusDesc", CENTRE, {0, -545}, {960, 170});
+  Object& status = uiNode(scene, &tab, "statusDesc", CENTRE, {0, LINE_Y}, {880, 180});
   Text& statusText =
       text(status, ProfileWheel::TAP_TO_SPIN, 60, Color::white(), TextAnchor::MiddleCenter);
   statusText.lineSpacing = 1.05f;
+  behind.over = {&astroNum, &status};
 
-  Object& again = uiNode(scene, &tab, "spinAgain", CENTRE, {0, -700}, {620, 130});
-  image(again, "button_primary", Color::white(), true);
+  Object& again = uiNode(scene, &tab, "spinAgain", CENTRE, {0, -745}, {620, 130});
+  menu::picture(again, "button_primary").raycastTarget = true;
   clickable(again, actions.spinIt);
   Object& againIcon = uiNode(scene, &again, "spinAgainIcon", {0, 0.5f}, {90, 0}, {84, 84});
   image(againIcon, "icon_ad_video");
@@ -181,8 +203,8 @@ void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
   text(againText, "Spin again", 54, menu::INK, TextAnchor::MiddleCenter);
   again.setActive(false);
 
-  Object& premium = uiNode(scene, &tab, "getPremiumObject", CENTRE, {0, -830}, {900, 90});
-  image(premium, "", Color{0.05f, 0.04f, 0.16f, 0.55f}, true);
+  Object& premium = uiNode(scene, &tab, "getPremiumObject", CENTRE, {0, -875}, {900, 100});
+  menu::picture(premium, "panel_dark").raycastTarget = true;
   clickable(premium, actions.getPremium);
   Object& premiumText = uiNode(scene, &premium, "getPremiumTxt", CENTRE, {0, 0}, {880, 90});
   text(premiumText, "Premium: every second spin without ads", 40, GOLD, TextAnchor::MiddleCenter);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "content/kit/pieces.h"
+#include "content/letters/raster.h"
 #include "content/profile_gifts_ui.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -19,6 +22,7 @@
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/reachability.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
@@ -515,6 +519,59 @@ TEST_F(Wheel, AClockTurnedBackGivesNoEarlySpinAndOneTurnedForwardOneSpinAtMost) 
   EXPECT_FALSE(wheel().freeSpinAvailable());
   deviceNow += 1;
   EXPECT_TRUE(wheel().freeSpinAvailable());
+}
+
+void keep(const eng::Image& shot, const char* name) {
+  const char* dir = std::getenv("NIMBRA_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  letters::RgbaImage full(shot.width, shot.height);
+  full.pixels = shot.rgba;
+  letters::writePng((std::filesystem::path(dir) / name).string(), letters::downscale(full, 2));
+}
+
+// Drawn offscreen over the menu's sky, halfway through a spin: the wheel with its prizes, the
+// arrow above it and the counter under it. With NIMBRA_SCREENSHOT_DIR set, the pictures are
+// written there at half size (wheel_spin.png, and wheel_offer.png once it has stopped).
+TEST_F(Wheel, MidSpinTheWheelItsArrowAndTheCounterAreOnScreen) {
+  storeUser(1234);
+  start();
+  std::string error;
+  auto renderer = eng::Renderer::create(*world, {}, &error);
+  if (!renderer) GTEST_SKIP() << "no renderer here: " << error;
+  M::instance->changeShowable(false);  // as when the menu opens a screen over itself
+  frames(2);
+  const eng::Image before = renderer->readPixels();
+  tapWheel();
+  seconds(2.5);
+  const eng::Image shot = renderer->readPixels();
+  keep(shot, "wheel_spin.png");
+  auto at = [&](const eng::Image& img, eng::Vec2 w) {
+    const eng::Vec2 px = world->camera().worldToScreen(w);
+    return img.pixel(static_cast<int>(px.x), img.height - 1 - static_cast<int>(px.y));
+  };
+  auto changed = [&](eng::Vec2 w) {
+    const eng::Color a = at(before, w), b = at(shot, w);
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
+  };
+  const float e = wheel().wheelFortune->parent()->localScale().x;
+  // The wheel turns under a still arrow: its sectors change colour, the arrow's head does not.
+  EXPECT_GT(changed({0.45f * e, 0.45f * e}) + changed({-0.45f * e, 0.2f * e}), 0.3f);
+  EXPECT_LT(changed({0, 1.4f * e}), 0.05f);
+  EXPECT_GT(at(shot, {0, 1.4f * e}).r, 0.6f) << "the red arrow";
+  // The counter under the wheel is lit: some of its pixels are bright gold.
+  const float px = static_cast<float>(world->camera().screenHeight()) / 1920.0f;
+  int gold = 0;
+  for (int x = -40; x <= 40; ++x)
+    for (int y = -10; y <= 10; ++y) {
+      const eng::Vec2 p{(640 + x * 2.0f) * px, (400 + y * 2.0f) * px};
+      const eng::Color c = at(shot, world->camera().screenToWorld(p));
+      if (c.r > 0.8f && c.g > 0.6f && c.b < 0.5f) ++gold;
+    }
+  EXPECT_GT(gold, 20) << "the astronaut counter";
+
+  // Once it has stopped: the offer of a second spin and the countdown under the wheel.
+  seconds(9);
+  keep(renderer->readPixels(), "wheel_offer.png");
 }
 
 }  // namespace
