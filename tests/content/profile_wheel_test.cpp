@@ -345,7 +345,14 @@ TEST_F(Wheel, ATapWhileTheWheelTurnsDoesNothing) {
   EXPECT_FALSE(shown("LoadingDialog"));
   EXPECT_FALSE(fakeAds->onScreen());
   EXPECT_NE(wheelAngle(), angle) << "still turning";
+  // The screen refreshing the tab meanwhile (a dialog closed, a sign-in) leaves the spin's show.
+  wheel().checkWheelStatus();
+  seconds(1.5);
+  EXPECT_FALSE(shown("statusDesc"));
+  EXPECT_FALSE(shown("spinAgain"));
+  EXPECT_TRUE(shown("astroNum"));
   spinOut();
+  EXPECT_TRUE(shown("spinAgain"));
   EXPECT_NEAR(std::fmod(wheelAngle() + 360, 360), std::fmod(45.0f * item, 360.0f), 0.01f);
 }
 

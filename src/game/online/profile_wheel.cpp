@@ -83,6 +83,10 @@ void ProfileWheel::click(int sound) const {
 
 // ----- set-up -----
 
+void ProfileWheel::setUp() {
+  setUp(parts);
+}
+
 void ProfileWheel::setUp(ProfileWheelParts wheelParts) {
   parts = std::move(wheelParts);
   spinning = false;
@@ -139,7 +143,9 @@ void ProfileWheel::openGifts() {
 }
 
 void ProfileWheel::checkWheelStatus() {
-  if (!user()) return;
+  // A spin brings the tab up to date itself when it ends (a sign-in or a dialog closing while
+  // the wheel turns would otherwise put the countdown over the counter).
+  if (!user() || spinning) return;
   if (freeSpinAvailable()) {
     stopTimer();
     show(parts.spinAgain, false);

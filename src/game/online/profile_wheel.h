@@ -89,7 +89,10 @@ class ProfileWheel final : public eng::Behaviour, public ProfileAdLink {
   // Takes the parts, turns the wheel to a random sector, fits it to the screen and hangs the arrow;
   // from then on this wheel hears how the rewarded advertisements end.
   void setUp(ProfileWheelParts wheelParts);
+  // The same with the parts already in `parts`.
+  void setUp();
   void openGifts();
+  // Brings the tab up to date with the record (not while the wheel turns: its end does that).
   void checkWheelStatus();
   void spinIt();
   void doTheSpin(int wheelStatus);
