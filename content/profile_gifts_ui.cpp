@@ -238,13 +238,17 @@ std::vector<std::string> checkWheelPrizes(const std::vector<std::int32_t>& prize
   return faults;
 }
 
+void requireWheelPrizes(const std::vector<std::int32_t>& prizes) {
+  const auto faults = checkWheelPrizes(prizes);
+  if (faults.empty()) return;
+  std::string all = "the wheel's prizes:";
+  for (const auto& f : faults) all += "\n  " + f;
+  throw std::runtime_error(all);
+}
+
 ProfileWheelParts buildGiftsTab(Scene& scene, Object& giftsContent, Object& giftsObject,
                                 GiftsTabActions actions, const std::vector<std::int32_t>& prizes) {
-  if (auto faults = checkWheelPrizes(prizes); !faults.empty()) {
-    std::string all = "wheel prizes:";
-    for (const auto& f : faults) all += "\n  " + f;
-    throw std::runtime_error(all);
-  }
+  requireWheelPrizes(prizes);
   ProfileWheelParts parts;
   parts.prize = prizes;
   parts.animationCurves = spinCurves();

@@ -24,6 +24,8 @@ const std::vector<std::int32_t>& wheelPrizes();
 // What is wrong with a prize list for the wheel's picture (empty when nothing): one prize per
 // sector, each a positive number of astronauts (the count-up spends 1.5 s / prize a step).
 std::vector<std::string> checkWheelPrizes(const std::vector<std::int32_t>& prizes);
+// Throws std::runtime_error naming every fault of the list, if it has any.
+void requireWheelPrizes(const std::vector<std::int32_t>& prizes);
 
 // What the tab's controls do; unset ones do nothing.
 struct GiftsTabActions {

@@ -606,6 +606,7 @@ TEST(WheelPrizes, EverySectorHasAPositivePrizeAndABadListIsNamed) {
     eng::Object& tab = scene.createObject("giftsContent");
     eng::Object& gifts = scene.createObject("giftsObject");
     EXPECT_THROW(content::buildGiftsTab(scene, tab, gifts, {}, c.prizes), std::runtime_error);
+    EXPECT_THROW(content::requireWheelPrizes(c.prizes), std::runtime_error);
   }
 }
 
