@@ -6,6 +6,7 @@
 
 #include "content/menu/menu_media.h"
 #include "content/menu/menu_ui.h"
+#include "content/profile_gifts_ui.h"
 #include "content/scenes.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui.h"
@@ -305,7 +306,15 @@ void buildProfileScene(eng::Scene& scene) {
 
   buildProfileTab(scene, canvas, p, prof);
   buildLeaderboardTab(scene, canvas, p);
-  stretched(scene, "giftsContent", &canvas);
+  eng::Object& giftsContent = stretched(scene, "giftsContent", &canvas);
+  auto& wheel = scene.createObject("ProfileWheel").addComponent<ProfileWheel>();
+  p.wheel = &wheel;
+  eng::Ref<ProfileWheel> w(&wheel);
+  p.wheelParts = buildGiftsTab(scene, giftsContent, gifts,
+                               {[w] {
+                                  if (w) w->spinIt();
+                                },
+                                on(prof, &ProfileManager::openPremiumPage)});
 
   iconButton(scene, "backBtn", &canvas, {-430, 850}, 130, "icon_menu", [prof] {
     if (prof) prof->loadMainMenu();

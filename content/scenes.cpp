@@ -5,6 +5,7 @@
 #include "content/endless_scene.h"
 #include "content/level_scene.h"
 #include "content/levels.h"
+#include "content/profile_gifts_ui.h"
 
 namespace content {
 
@@ -19,6 +20,8 @@ void registerScenes(eng::World& world) {
     world.registerScene(def.level, "Level" + std::to_string(def.level) + " " + def.label,
                         buildLevelSceneFor);
   }
+  // So is the wheel's prize list: a prize of nothing would never end the count-up.
+  requireWheelPrizes(wheelPrizes());
 }
 
 }  // namespace content

@@ -136,6 +136,7 @@ done
 for f in "$tmp"/*.png; do half "$f" "$out/$(basename "$f")"; done
 
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='LevelPictures.*' >/dev/null
+NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='Wheel.MidSpin*' >/dev/null
 cmake --build "$build" --target nimbra_art_sheet >/dev/null
 cp "$build/art_sheet/contact_sheet_small.png" "$out/art_contact_sheet.png"
 "$build/tools/letter_sheet" "$out" >/dev/null

@@ -24,6 +24,7 @@ const StringKey STRING_KEYS[] = {
     {"ads.rewarded_id", &DeploymentSettings::adRewardId, false},
     {"google.client_id", &DeploymentSettings::googleClientId, false},
     {"platform", &DeploymentSettings::platform, false},
+    {"store.premium_url", &DeploymentSettings::urlPremium, false},
     {"server.ca_file", &DeploymentSettings::caFile, false},
 };
 

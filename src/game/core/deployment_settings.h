@@ -27,6 +27,8 @@ struct DeploymentSettings {
   double houseAdInterstitialSeconds = 5;
   double houseAdRewardedSeconds = 10;
   std::string googleClientId;
+  // The web page of the premium edition (the gifts tab's offer opens it); empty: not offered.
+  std::string urlPremium;
   // Certificate authorities (a PEM file) to trust for the server instead of the system's, for a
   // private or test server; a relative path is taken from the settings file's folder. Empty: the
   // system's. Certificates are verified either way.

@@ -12,6 +12,7 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,6 +150,8 @@ class GameState {
   // The open profile screen's contents and its wheel state, refreshed after a sign-in change.
   std::function<void()> refreshProfile;
   std::function<void()> refreshWheel;
+  // The device clock the wheel of fortune reads, Unix seconds; unset: the system clock.
+  std::function<std::int64_t()> wheelClock;
   bool (*gameRunning)() = nullptr;
 
   // ----- the class-wide general generators, made afresh (and seeded, when the run is) per game

@@ -75,11 +75,16 @@ void ProfileManager::start() {
     if (self) self->imageHandle(message, data);
   };
   findNamedObjects();
+  if (wheel) wheel->setUp(wheelParts);
   openGifts();
   UserClass* u = user();
   if (UnitClass::isAndroid() && u && u->isLoggedIn != 1 && u->askToLogin < 2) {
     u->askToLogin += 1;
     u->saveToPref(false);
+    if (wheel) {
+      wheel->stopTimer();
+      if (wheel->pointer) wheel->pointer->setActive(false);
+    }
     manageDialogs(DIALOG_LOG_IN);
   } else {
     manageDialogs(DIALOG_NONE);
@@ -109,6 +114,7 @@ void ProfileManager::findNamedObjects() {
   for (eng::Object* op : all) {
     eng::Object& o = *op;
     const std::string& n = o.name;
+    wheelParts.take(n, o);
     if (n == "profileContent") store(profileContent, o);
     else if (n == "leaderboardContent") store(leaderboardContent, o);
     else if (n == "giftsContent") store(giftsContent, o);
@@ -125,10 +131,7 @@ void ProfileManager::findNamedObjects() {
     } else if (n == "giftsBtn") {
       store(giftsBtn, o);
       listen(o, [self] {
-        if (self) {
-          self->playClick();
-          self->openGifts();
-        }
+        if (self) self->openGifts();
       });
     } else if (n == "backBtn") store(backBtn, o);
     else if (n == "profOptionsParent1") store(profOptionsParent1, o);
@@ -266,13 +269,20 @@ void ProfileManager::openProfileContent(bool actuallyOpen) {
 }
 
 void ProfileManager::openGifts() {
-  setActive(giftsContent, true);
-  setActive(giftsObject, true);
-  setActive(profileContent, false);
-  setActive(leaderboardContent, false);
+  if (wheel) wheel->openGifts();
 }
 
-void ProfileManager::checkWheelStatus() {}
+void ProfileManager::checkWheelStatus() {
+  if (wheel) wheel->checkWheelStatus();
+}
+
+void ProfileManager::openPremiumPage() {
+  if (UnitClass::urlPremium.empty()) {
+    showNotice("The premium edition is not offered here");
+    return;
+  }
+  openWebUrl(UnitClass::urlPremium);
+}
 
 void ProfileManager::manageDialogs(int activateWhat) {
   playClick();

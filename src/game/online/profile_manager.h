@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "game/core/game_state.h"
 #include "game/core/user_class.h"
+#include "game/online/profile_wheel.h"
 
 class ProfileManager final : public eng::Behaviour {
   NIMBRA_COMPONENT(ProfileManager)
@@ -57,8 +58,11 @@ class ProfileManager final : public eng::Behaviour {
   eng::Ref<eng::Object> profRowTemplate;
   eng::Ref<eng::Object> contentListUsers;
   std::vector<eng::Ref<eng::ui::RectTransform>> menuRbs;
-  eng::Ref<eng::Object> particleSystemAstro;
-  eng::Ref<eng::Object> prize;
+  // The wheel of fortune (on an object of its own, so a spin goes on behind another tab) and what
+  // the gifts tab's builder made for it: the shower, the prizes, the easing curves; the scan by
+  // name adds the canvas objects it needs.
+  eng::Ref<ProfileWheel> wheel;
+  ProfileWheelParts wheelParts;
 
   // ===== found under the canvas by name at start =====
   eng::Ref<eng::Object> profileContent, leaderboardContent, giftsContent;
@@ -92,6 +96,8 @@ class ProfileManager final : public eng::Behaviour {
   void manageDialogs(int activateWhat);
   void openGifts();
   void checkWheelStatus();
+  // The gifts tab's premium offer: the premium edition's page, when there is one.
+  void openPremiumPage();
   void loadMainMenu() { loadMainMenu(false); }
   void loadMainMenu(bool openRocketFactory);
   void openWebUrl(const std::string& url);
