@@ -134,8 +134,8 @@ void buildProfileTab(eng::Scene& scene, eng::Object& canvas, ProfileManager& p,
   button(edit, on(prof, &ProfileManager::changeNicknameDialog));
   label(scene, "editTxt", &edit, "EDIT", 40, {0, 0}, {240, 90}, INK);
   label(scene, "descTxt", &hideable,
-        "Tap the picture to log in:\nkeep your progress and join the leaderboard", 40, {0, 150},
-        {940, 120}, INK);
+        "Tap the picture to log in:\nkeep your progress, join the leaderboard", 36, {0, 165},
+        {860, 100}, INK);
 
   // The statistics; the sharing layout moves the block down under the promotional picture.
   eng::Object& stats = rect(scene, "statHolder", &content, {0, 820}, {920, 470});
@@ -173,7 +173,7 @@ void buildLeaderboardTab(eng::Scene& scene, eng::Object& canvas, ProfileManager&
   eng::Object& content = stretched(scene, "leaderboardContent", &canvas);
   title(scene, "LeaderboardTitle", &content, "Best pilots", 850);
 
-  eng::Object& view = rect(scene, "LeaderboardView", &content, {0, -25}, {980, 1420});
+  eng::Object& view = rect(scene, "LeaderboardView", &content, {0, 20}, {980, 1300});
   picture(view, "panel");
   eng::Object& clip = stretched(scene, "LeaderboardViewport", &view);
   clip.getComponent<RectTransform>()->stretch(20, 24, 20, 24);

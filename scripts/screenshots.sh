@@ -2,8 +2,9 @@
 # Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu
 # (its custom words at rest and while a word is typed), the map of every planet, the pause menu in
 # both looks and the endless end screen through the script driver, the level pictures from their
-# test, the play pictures from the bot, the art contact sheet and the letter sheets. Full-size
-# pictures are halved to 540x960 with rsvg-convert.
+# test, the profile screen's from its test against the reference server, the play pictures from
+# the bot, the art contact sheet and the letter sheets. Full-size pictures are halved to 540x960
+# with rsvg-convert.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -137,6 +138,7 @@ for f in "$tmp"/*.png; do half "$f" "$out/$(basename "$f")"; done
 
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='LevelPictures.*' >/dev/null
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='Wheel.MidSpin*' >/dev/null
+NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_online_tests" --gtest_filter='ProfileScreen.Pictures*' >/dev/null
 cmake --build "$build" --target nimbra_art_sheet >/dev/null
 cp "$build/art_sheet/contact_sheet_small.png" "$out/art_contact_sheet.png"
 "$build/tools/letter_sheet" "$out" >/dev/null

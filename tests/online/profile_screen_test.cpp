@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "content/letters/raster.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
 #include "engine/http.h"
@@ -16,6 +17,7 @@
 #include "engine/prefs.h"
 #include "engine/reachability.h"
 #include "engine/render/image.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "game/core/prefs_x.h"
@@ -428,6 +430,95 @@ TEST_F(ProfileScreen, TheLeaderboardIsFetchedOncePerVisitAndSaysWhenOffline) {
   click("leaderboardBtn");
   settle();
   EXPECT_EQ(server_.requestsTo("getBestUsers.php"), 2);
+}
+
+// With NIMBRA_SCREENSHOT_DIR set, the pictures are also written there at half size.
+void keep(const eng::Image& shot, const char* name) {
+  const char* dir = std::getenv("NIMBRA_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  letters::RgbaImage full(shot.width, shot.height);
+  full.pixels = shot.rgba;
+  letters::writePng((std::filesystem::path(dir) / name).string(), letters::downscale(full, 2));
+}
+
+// Share of the pixels that differ between two pictures of the same size.
+double differing(const eng::Image& a, const eng::Image& b) {
+  if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+    if (std::abs(a.rgba[i] - b.rgba[i]) + std::abs(a.rgba[i + 1] - b.rgba[i + 1]) +
+            std::abs(a.rgba[i + 2] - b.rgba[i + 2]) >
+        24)
+      ++n;
+  return static_cast<double>(n) / static_cast<double>(a.rgba.size() / 4);
+}
+
+// Drawn offscreen over the menu's sky: the sign-in dialog of a first visit, then, signed in with
+// an uploaded picture, the three tabs (the leaderboard with two pilots).
+TEST_F(ProfileScreen, PicturesOfTheTabsAndTheSignInDialog) {
+  setPlatform("android");
+  UserClass u = returning(1);
+  u.unlockedLvl = 23;
+  u.rockets = "1_1_1_0_1";
+  start(u);
+  std::string error;
+  auto renderer = eng::Renderer::create(*world_, {}, &error);
+  if (!renderer) GTEST_SKIP() << "no renderer here: " << error;
+  signIn("ace@example.rs", "ace");
+  menu().userMain.highScore = 412;
+  run(online::signInUserSet(online::PURPOSE_SILENT_UPDATE));
+  // A player who has not signed in yet: the first visit asks.
+  menu().userMain = u;
+  openProfile();
+  frames(30);
+  ASSERT_TRUE(shown("logInParent"));
+  const eng::Image dialog = renderer->readPixels();
+  keep(dialog, "profile_sign_in.png");
+
+  // Signed in (the open screen follows), with a picture of their own.
+  click("LogInCancelBtn");
+  menu().userMain.highScore = 87;
+  signIn("pilot@example.rs", "pilot");
+  profile().openProfileContent(true);
+  frames(2);
+  click("ProfImgBtn");
+  frames(1);
+  eng::Image face(96, 96, eng::Color{0.98f, 0.55f, 0.20f, 1});
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 96; ++x)
+      if ((x - 48) * (x - 48) + (y - 40) * (y - 40) < 22 * 22)
+        face.setPixel(x, y, eng::Color{1, 0.9f, 0.7f, 1});
+  gallery_.scriptPick(eng::encodePng(face));
+  click("PicGalleryBtn2");
+  settle();
+  ASSERT_FALSE(errorShown()) << menu().errorMsg->text;
+  frames(30);
+  const eng::Image prof = renderer->readPixels();
+  keep(prof, "profile_tab.png");
+  click("leaderboardBtn");
+  settle();
+  frames(30);
+  ASSERT_EQ(profile().contentListUsers->children().size(), 2u);
+  const eng::Image board = renderer->readPixels();
+  keep(board, "profile_leaderboard.png");
+  click("giftsBtn");
+  frames(30);
+  const eng::Image gifts = renderer->readPixels();
+  keep(gifts, "profile_gifts.png");
+
+  // Four different screens, none of them blank.
+  const eng::Image* all[] = {&dialog, &prof, &board, &gifts};
+  for (const eng::Image* a : all) {
+    ASSERT_EQ(a->width, 1080);
+    for (const eng::Image* b : all) {
+      if (a == b) continue;
+      EXPECT_GT(differing(*a, *b), 0.05);
+    }
+  }
+  // The uploaded picture is in the frame: its orange at the frame's centre.
+  const eng::Color c = prof.pixel(540, 1920 / 2 - 500 + 20);
+  EXPECT_GT(c.r, 0.8f);
+  EXPECT_LT(c.b, 0.5f);
 }
 
 }  // namespace
