@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -56,8 +57,10 @@ class ReferenceServer {
   int port() const { return port_; }
   const std::filesystem::path& dir() const { return dir_; }
 
-  // Requests answered so far whose path ends with `endpoint` ("getBestUsers.php").
+  // Requests answered so far whose path ends with `endpoint` ("getBestUsers.php"). The server
+  // writes its log line just after the answer has gone out, so this first gives it a moment.
   int requestsTo(const std::string& endpoint) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::fflush(access_);
     std::ifstream in(dir_ / "access.log");
     int n = 0;
