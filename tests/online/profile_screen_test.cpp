@@ -542,8 +542,9 @@ TEST_F(ProfileScreen, PicturesOfTheTabsAndTheSignInDialog) {
       EXPECT_GT(differing(*a, *b), 0.05);
     }
   }
-  // The uploaded picture is in the frame: its orange at the frame's centre.
-  const eng::Color c = prof.pixel(540, 1920 / 2 - 500 + 20);
+  // The uploaded picture is in the frame (centred 500 above the middle): its orange near the
+  // lower left corner, off the pale circle in its middle.
+  const eng::Color c = prof.pixel(540 - 100, 1920 / 2 - 500 + 100);
   EXPECT_GT(c.r, 0.8f);
   EXPECT_LT(c.b, 0.5f);
 }

@@ -194,7 +194,9 @@ eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
         arrival->texture = std::move(t);
         arrival->done = true;
       }));
-  co_await eng::waitUntil([this, h, arrival] { return arrival->done || !isRunning(h); });
+  // The wait holds only plain pointers: the arrival itself lives in this routine's frame.
+  const Arrival* seen = arrival.get();
+  co_await eng::waitUntil([this, h, seen] { return seen->done || !isRunning(h); });
   std::shared_ptr<eng::Texture> texture = arrival->texture;
   if (texture && texture->width() > 10 && imageView) {
     MainMenuScript::SpriteRef sprite = UnitClass::SpriteFromTexture(texture);
