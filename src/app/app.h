@@ -20,6 +20,10 @@ class AudioMixer;
 namespace ads {
 class HouseAds;
 }
+namespace signin {
+class DesktopGoogle;
+class DesktopFacebook;
+}  // namespace signin
 
 namespace app {
 
@@ -92,6 +96,8 @@ class App {
   std::shared_ptr<eng::AudioMixer> mixer_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<ads::HouseAds> ads_;
+  std::unique_ptr<signin::DesktopGoogle> google_;
+  std::unique_ptr<signin::DesktopFacebook> facebook_;
 };
 
 // Plays headless: the first scene is loaded before the first command (so scripts start at
