@@ -24,11 +24,12 @@
 
 namespace testnet {
 
-class MenuWithServer : public ::testing::Test {
- protected:
-  MenuWithServer()
+// The reference server on 127.0.0.1 (a free port), its SQLite data in a folder of its own.
+class ReferenceServer {
+ public:
+  ReferenceServer()
       : dir_(std::filesystem::temp_directory_path() /
-             ("nimbra_menu_server_" + std::to_string(::getpid()) + "_" +
+             ("nimbra_reference_server_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         log_(nullptr, nullptr) {
     std::filesystem::create_directories(dir_);
@@ -39,6 +40,34 @@ class MenuWithServer : public ::testing::Test {
     server_ = std::make_unique<nimbra::server::HttpServer>(options, *storage_, log_);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });
+  }
+  ~ReferenceServer() {
+    stop();
+    storage_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+  int port() const { return port_; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  nimbra::server::Storage& storage() { return *storage_; }
+  void stop() {
+    if (!server_) return;
+    server_->stop();
+    thread_.join();
+    server_.reset();
+  }
+
+ private:
+  std::filesystem::path dir_;
+  nimbra::server::Log log_;
+  std::unique_ptr<nimbra::server::Storage> storage_;
+  std::unique_ptr<nimbra::server::HttpServer> server_;
+  std::thread thread_;
+  int port_ = -1;
+};
+
+class MenuWithServer : public ::testing::Test {
+ protected:
+  MenuWithServer() : storage_(&server_.storage()), port_(server_.port()) {
     eng::Prefs::setCurrent(prefs_.get());
     previousMixer_ = eng::AudioMixer::setCurrent(mixer_);
     eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -50,18 +79,10 @@ class MenuWithServer : public ::testing::Test {
     eng::setReachabilityOverride(std::nullopt);
     eng::AudioMixer::setCurrent(previousMixer_);
     eng::Prefs::setCurrent(nullptr);
-    stopServer();
-    storage_.reset();
-    std::filesystem::remove_all(dir_);
   }
 
-  std::string serverBase() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void stopServer() {
-    if (!server_) return;
-    server_->stop();
-    thread_.join();
-    server_.reset();
-  }
+  std::string serverBase() const { return server_.base(); }
+  void stopServer() { server_.stop(); }
 
   // Opens the menu on a stored record; `beforeScene` runs once the world exists (to install the
   // platform packages the test gives the game).
@@ -93,12 +114,9 @@ class MenuWithServer : public ::testing::Test {
   bool errorShown() { return menu().errorMsgDialog->activeInHierarchy(); }
   bool loadingShown() { return menu().loadingDialog->activeInHierarchy(); }
 
-  std::filesystem::path dir_;
-  nimbra::server::Log log_;
-  std::unique_ptr<nimbra::server::Storage> storage_;
-  std::unique_ptr<nimbra::server::HttpServer> server_;
-  std::thread thread_;
-  int port_ = -1;
+  ReferenceServer server_;
+  nimbra::server::Storage* storage_;
+  int port_;
   std::unique_ptr<eng::Prefs> prefs_ = eng::Prefs::inMemory();
   std::shared_ptr<eng::AudioMixer> mixer_ = std::make_shared<eng::SimulatedMixer>();
   std::shared_ptr<eng::AudioMixer> previousMixer_;

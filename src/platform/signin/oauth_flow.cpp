@@ -87,6 +87,8 @@ struct OAuthFlow::Listener {
     server.new_task_queue = [] { return new httplib::ThreadPool(1); };
     server.set_read_timeout(5, 0);
     server.set_write_timeout(5, 0);
+    // One answer per connection: nothing keeps the listener (and its end) waiting on a browser.
+    server.set_keep_alive_max_count(1);
     server.Get("/callback", [this](const httplib::Request& req, httplib::Response& res) {
       // Only the answer that carries this attempt's state counts; anything else is refused and
       // the attempt goes on waiting for its own.
@@ -110,7 +112,12 @@ struct OAuthFlow::Listener {
                       "text/html; charset=utf-8");
     });
     port = server.bind_to_any_port("127.0.0.1");
-    if (port > 0) thread = std::thread([this] { server.listen_after_bind(); });
+    if (port <= 0) return;
+    thread = std::thread([this] { server.listen_after_bind(); });
+    // stop() only reaches a server that is already listening: wait for that (briefly).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!server.is_running() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~Listener() {
     server.stop();
@@ -159,13 +166,17 @@ void OAuthFlow::start(std::function<void(OAuthResult)> done, std::string scope) 
     return;
   }
   redirectUri_ = "http://127.0.0.1:" + std::to_string(listener_->port) + "/callback";
-  const std::string query = eng::urlEncodeForm({{"response_type", "code"},
-                                                {"client_id", client_.clientId},
-                                                {"redirect_uri", redirectUri_},
-                                                {"scope", scope.empty() ? client_.scope : scope},
-                                                {"state", state_},
-                                                {"code_challenge", pkceChallenge(verifier_)},
-                                                {"code_challenge_method", "S256"}});
+  std::string query = eng::urlEncodeForm({{"response_type", "code"},
+                                          {"client_id", client_.clientId},
+                                          {"redirect_uri", redirectUri_},
+                                          {"scope", scope.empty() ? client_.scope : scope},
+                                          {"state", state_},
+                                          {"code_challenge", pkceChallenge(verifier_)},
+                                          {"code_challenge_method", "S256"}});
+  // Spaces as %20 rather than "+": every provider reads that the same way. A "+" of the text
+  // itself is already %2B.
+  for (std::size_t p = query.find('+'); p != std::string::npos; p = query.find('+', p))
+    query.replace(p, 1, "%20");
   const std::string url = client_.authorizationUrl +
                           (client_.authorizationUrl.find('?') == std::string::npos ? "?" : "&") +
                           query;
