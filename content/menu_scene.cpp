@@ -434,11 +434,10 @@ void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
   picture(identityHolder, "", DIM);
   eng::Object& identity = rect(scene, "LocalIdentityDialog", &identityHolder, {0, 0}, {940, 900});
   picture(identity, "panel_dark");
-  label(scene, "LocalIdentityTitle", &identity, "Sign in on this computer", 64, {0, 340},
+  label(scene, "LocalIdentityTitle", &identity, "Sign in on this computer", 64, {0, 350},
         {880, 100});
   label(scene, "LocalIdentityInfo", &identity,
-        "Your name and e-mail address are kept\non this computer and sent to the game's server", 40,
-        {0, 240}, {880, 110});
+        "Kept on this computer and\nsent to the game's server", 40, {0, 225}, {880, 110});
   auto field = [&](const char* name, const char* hintText, float y, ContentType type,
                    int limit) -> InputField& {
     eng::Object& f = rect(scene, name, &identity, {0, y}, {820, 130});
