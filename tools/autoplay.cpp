@@ -52,6 +52,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/core/game_state.h"
 #include "game/core/prefs_x.h"
 #include "game/core/user_class.h"
 #include "game/gameplay/laser_movable.h"
@@ -871,6 +872,10 @@ Result playLevel(int level, const PlayOptions& play) {
   options.seed =
       seed ? std::optional<std::uint64_t>(*seed + static_cast<std::uint64_t>(level)) : std::nullopt;
   app::App app(options);
+  // The bot opens its level the way the first start does, which would also ask it to sign in:
+  // it has no use for an account, so it plays without the sign-in packages.
+  app.world().attachment<GameState>().googleSignIn = nullptr;
+  app.world().attachment<GameState>().facebookSdk = nullptr;
   std::unique_ptr<eng::Renderer> renderer;  // only for --shot; goes before the app does
   // The saved progress of a player who has opened this level and has signed-in questions behind
   // them; everything else starts as on a new phone.

@@ -19,6 +19,7 @@
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
 #include "app/house_ads_setup.h"
+#include "app/signin_setup.h"
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -174,6 +175,11 @@ App::App(Options options) : options_(std::move(options)) {
   // On the desktop and headless the ads SDK is the game's own house advertisements.
   ads_ = makeHouseAds(*world_, settings);
   world_->attachment<GameState>().adsSdk = ads_.get();
+  signin::DesktopSignIn signIn = makeDesktopSignIn(*world_, settings);
+  google_ = std::move(signIn.google);
+  facebook_ = std::move(signIn.facebook);
+  world_->attachment<GameState>().googleSignIn = google_.get();
+  world_->attachment<GameState>().facebookSdk = facebook_.get();
   // Pictures come from the desktop's file chooser or a file dropped on the window; a headless run
   // opens no windows of its own (the driver's `drop` stands in for the player). A shared picture
   // stays in the cache folder, which the desktop player opens.
@@ -188,6 +194,10 @@ App::App(Options options) : options_(std::move(options)) {
 
 App::~App() {
   world_->attachment<GameState>().adsSdk = nullptr;
+  world_->attachment<GameState>().googleSignIn = nullptr;
+  world_->attachment<GameState>().facebookSdk = nullptr;
+  google_.reset();
+  facebook_.reset();
   ads_.reset();
   world_.reset();
   gallery_.reset();

@@ -26,6 +26,10 @@ class ShareSheet;
 namespace ads {
 class HouseAds;
 }
+namespace signin {
+class DesktopGoogle;
+class DesktopFacebook;
+}  // namespace signin
 
 namespace app {
 
@@ -100,6 +104,8 @@ class App {
   std::unique_ptr<ads::HouseAds> ads_;
   std::unique_ptr<gallery::GalleryPlugin> gallery_;
   std::unique_ptr<share::ShareSheet> share_;
+  std::unique_ptr<signin::DesktopGoogle> google_;
+  std::unique_ptr<signin::DesktopFacebook> facebook_;
 };
 
 // Plays headless: the first scene is loaded before the first command (so scripts start at

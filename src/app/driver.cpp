@@ -296,6 +296,7 @@ Json ScriptDriver::cmdState() {
   answer["endless"] = nullptr;
   answer["errorDialog"] = nullptr;
   answer["loadingDialog"] = nullptr;
+  answer["localIdentityDialog"] = nullptr;
   answer["ad"] = nullptr;
   answer["user"] = storedUser();
   if (fillState) fillState(answer);

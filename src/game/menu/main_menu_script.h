@@ -278,6 +278,16 @@ class MainMenuScript final : public eng::Behaviour {
   void setProfImgMainMenu(const SpriteRef& sprite, const std::shared_ptr<eng::Texture>& webTexture);
   void removeProfImgMainMenu();
   void setProfTabElem();
+  // The desktop's local identity: shows the dialog; `done` gets what was typed, or false when the
+  // player cancelled (a second ask while it shows cancels the first).
+  using LocalIdentityDone =
+      std::function<void(bool given, const std::string& name, const std::string& email)>;
+  void askLocalIdentity(LocalIdentityDone done);
+  // The dialog's buttons. Signing in with an empty name or an address that is no address plays
+  // the error click and keeps the dialog up.
+  void onLocalIdentityAnswer(bool signIn);
+  eng::Ref<eng::Object> localIdentityDialog;
+  eng::Ref<eng::ui::InputField> localNameField, localEmailField;
 
   // Shows a sprite in a user-interface image (the image names its texture and region).
   static void applySprite(eng::ui::Image& image, const SpriteRef& sprite);
@@ -311,5 +321,6 @@ class MainMenuScript final : public eng::Behaviour {
 
   eng::RoutineHandle pingCo_;
   eng::RoutineHandle pictureCo_;
+  LocalIdentityDone localIdentityDone_;
   eng::RoutineHandle rocketNewCo_;
 };

@@ -11,6 +11,7 @@
 #include "game/menu/main_menu_script.h"
 #include "game/online/server_protocol.h"
 #include "game/online/signin_platform.h"
+#include "platform/signin/identity.h"
 
 namespace {
 
@@ -294,4 +295,41 @@ void MainMenuScript::removeProfImgMainMenu() {
 
 void MainMenuScript::setProfTabElem() {
   if (MenuHooks::refreshProfile) MenuHooks::refreshProfile();
+}
+
+// ----- the local identity of a desktop player -----
+
+void MainMenuScript::askLocalIdentity(LocalIdentityDone done) {
+  if (localIdentityDone_) {
+    LocalIdentityDone previous = std::move(localIdentityDone_);
+    localIdentityDone_ = nullptr;
+    previous(false, {}, {});
+  }
+  if (!localIdentityDialog) {
+    if (done) done(false, {}, {});
+    return;
+  }
+  localIdentityDone_ = std::move(done);
+  if (localNameField) localNameField->setTextWithoutNotify(userMain.nickname);
+  if (localEmailField) localEmailField->setTextWithoutNotify(userMain.mail);
+  if (eng::Object* holder = localIdentityDialog->parent()) holder->setActive(true);
+  localIdentityDialog->setActive(true);
+}
+
+void MainMenuScript::onLocalIdentityAnswer(bool signIn) {
+  const std::string name =
+      localNameField ? signin::trimmedText(localNameField->text()) : std::string();
+  const std::string email =
+      localEmailField ? signin::trimmedText(localEmailField->text()) : std::string();
+  if (signIn && (name.empty() || !signin::plausibleEmail(email))) {
+    startStopBtnClickedSound(SOUND_TYPE_BTN_CLICK_ERROR);
+    return;
+  }
+  startStopBtnClickedSound(SOUND_TYPE_BTN_CLICK);
+  if (localIdentityDialog) {
+    if (eng::Object* holder = localIdentityDialog->parent()) holder->setActive(false);
+  }
+  LocalIdentityDone done = std::move(localIdentityDone_);
+  localIdentityDone_ = nullptr;
+  if (done) done(signIn, name, email);
 }
