@@ -5,6 +5,7 @@
 // place.
 #include "content/profile_gifts_ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "engine/physics.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/ui.h"
+#include "engine/world.h"
 
 namespace content {
 namespace {
@@ -81,6 +83,59 @@ std::vector<eng::Curve> spinCurves() {
   };
 }
 
+// The plate under the status line and the counter shows while either of them does, so neither
+// is written straight onto whatever sky the screen has.
+class PlateBehind final : public eng::Behaviour {
+  NIMBRA_COMPONENT(PlateBehind)
+ public:
+  std::vector<eng::Ref<Object>> over;
+  void update() override {
+    bool any = false;
+    for (const auto& o : over) any = any || (o && o->activeInHierarchy());
+    if (auto* img = object().getComponent<Image>()) img->setEnabled(any);
+  }
+};
+
+// The arrow ticks as the wheel's pegs go by under it: every peg that passes knocks it aside (the
+// harder the faster the wheel turns), and it swings back to point straight down.
+class ArrowTicks final : public eng::Behaviour {
+  NIMBRA_COMPONENT(ArrowTicks)
+ public:
+  static constexpr float PEG_DEGREES = 360.0f / 16;  // the lights round the rim
+  static constexpr float MAX_KNOCK = 320;            // degrees a second
+  static constexpr float MAX_SWING = 38;             // degrees either way
+  eng::Ref<eng::Transform> wheel;
+
+  void update() override {
+    auto* body = object().getComponent<eng::Rigidbody2D>();
+    if (!body || !wheel) return;
+    const float dt = eng::Time::deltaTime();
+    if (dt <= 0) return;
+    const float angle = wheel->localEulerAngles().z;
+    float turned = angle - last_;
+    if (turned > 180) turned -= 360;
+    if (turned < -180) turned += 360;
+    last_ = angle;
+    float swing = body->rotation();
+    swing = std::remainder(swing, 360.0f);
+    float spin = body->angularVelocity();
+    // Pulled back to the middle, and slowed.
+    spin += (-90 * swing - 9 * spin) * dt;
+    travelled_ += turned;
+    if (std::fabs(travelled_) >= PEG_DEGREES) {
+      travelled_ = std::fmod(travelled_, PEG_DEGREES);
+      const float knock = std::min(MAX_KNOCK, std::fabs(turned / dt) * 0.6f);
+      spin += turned > 0 ? -knock : knock;
+    }
+    if ((swing > MAX_SWING && spin > 0) || (swing < -MAX_SWING && spin < 0)) spin = 0;
+    body->setAngularVelocity(spin);
+  }
+
+ private:
+  float last_ = 0;
+  float travelled_ = 0;
+};
+
 void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_t>& prizes,
                 ProfileWheelParts& parts) {
   Object& holder = scene.createObject("wheelHolder", &giftsObject);
@@ -121,6 +176,9 @@ void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_
   body.setBodyType(eng::BodyType2D::Dynamic);
   body.setAngularDrag(2);
   arrow.addComponent<eng::HingeJoint2D>();
+  // It swings only as the wheel knocks it: no weight to fall with.
+  body.setGravityScale(0);
+  arrow.addComponent<ArrowTicks>().wheel = &wheel.transform();
 
   Object& shower = scene.createObject("particleSystemAstro", &giftsObject);
   auto& ps = shower.addComponent<eng::ParticleSystem>();
@@ -146,19 +204,6 @@ void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_
   parts.giftsObject = &giftsObject;
   parts.particleSystemAstro = &ps;
 }
-
-// The plate under the status line and the counter shows while either of them does, so neither
-// is written straight onto whatever sky the screen has.
-class PlateBehind final : public eng::Behaviour {
-  NIMBRA_COMPONENT(PlateBehind)
- public:
-  std::vector<eng::Ref<Object>> over;
-  void update() override {
-    bool any = false;
-    for (const auto& o : over) any = any || (o && o->activeInHierarchy());
-    if (auto* img = object().getComponent<Image>()) img->setEnabled(any);
-  }
-};
 
 Object& clickable(Object& o, const std::function<void()>& action) {
   auto& b = o.addComponent<Button>();

@@ -3,6 +3,7 @@
 // button, with the device clock and the advertisements scripted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +158,7 @@ class Wheel : public ::testing::Test {
     ASSERT_TRUE(r.ok) << r.error;
   }
   float wheelAngle() { return wheel().wheelFortune->localEulerAngles().z; }
+  float arrowSwing() { return std::remainder(wheel().arrow->transform().eulerAngles().z, 360.0f); }
   // Lets a spin run out: 6 s of turning, the count-up (1.5 s, or a frame an astronaut) and the
   // half second after.
   void spinOut() {
@@ -261,6 +263,7 @@ TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
     float last = a0;
     int frame = 0;
     int lastMove = 0;
+    float maxSwing = 0;
     for (; frame < 7 * 60; ++frame) {
       frames(1);
       float d = wheelAngle() - last;
@@ -269,6 +272,7 @@ TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
       if (std::fabs(d) > 1e-4f) lastMove = frame + 1;
       turned += d;
       last = wheelAngle();
+      maxSwing = std::max(maxSwing, std::fabs(arrowSwing()));
     }
     EXPECT_NEAR(lastMove / 60.0, 6.0, 0.05) << "the spin lasts 6 s";
     EXPECT_NEAR(turned, 45.0f * static_cast<float>(item) + 720 - a0, 0.1f);
@@ -277,7 +281,11 @@ TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
       sawSectorThree = true;
       EXPECT_NEAR(wheelAngle(), 135, 0.01f) << "135 + 720";
     }
+    // The pegs knock the arrow aside as they pass; it swings back when the wheel rests.
+    EXPECT_GT(maxSwing, 8);
+    EXPECT_LT(maxSwing, 40);
     spinOut();
+    EXPECT_LT(std::fabs(arrowSwing()), 1);
     EXPECT_EQ(textOf("astroNum"), std::to_string(40 + prize));
     EXPECT_TRUE(shown("menuProfileBtn"));
     EXPECT_FALSE(shown("astroNum"));
