@@ -55,6 +55,10 @@ constexpr float LABEL_RADIUS = 3.05f;
 // is where the game hangs it (1.4 holder units above the hub), its tip inside the sectors.
 constexpr float ARROW_SCALE = 0.45f;
 constexpr float POINTER_SCALE = 0.35f;
+// The wheel's centre above the screen's, in world units and in canvas pixels (192 px a unit):
+// room for the status line and the offers under it, above the profile screen's tab bar.
+constexpr float WHEEL_Y = 0.95f;
+constexpr float WHEEL_Y_PX = WHEEL_Y * 192;
 
 // The tap hint breathes.
 const kit::anim::Controller& pointerPulse() {
@@ -139,6 +143,7 @@ class ArrowTicks final : public eng::Behaviour {
 void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_t>& prizes,
                 ProfileWheelParts& parts) {
   Object& holder = scene.createObject("wheelHolder", &giftsObject);
+  holder.transform().setLocalPosition({0, WHEEL_Y, 0});
   Object& wheel = scene.createObject("wheelFortune", &holder);
   wheel.transform().setLocalScale({WHEEL_SCALE, WHEEL_SCALE, 1});
   kit::addSprite(wheel, "wheel", WHEEL_ORDER);
@@ -216,12 +221,12 @@ Object& clickable(Object& o, const std::function<void()>& action) {
 void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
                    ProfileWheelParts& parts) {
   // The wheel itself is the button: a clear square over it.
-  Object& tap = uiNode(scene, &tab, "wheelBtn", CENTRE, {0, 0}, {860, 860});
+  Object& tap = uiNode(scene, &tab, "wheelBtn", CENTRE, {0, WHEEL_Y_PX}, {860, 860});
   image(tap, "", Color{1, 1, 1, 0}, true);
   clickable(tap, actions.spinIt);
 
   // Under the wheel: the status line, or during a spin the astronauts counting up, on one plate.
-  constexpr float LINE_Y = -560;
+  constexpr float LINE_Y = -345;
   Object& plate = uiNode(scene, &tab, "statusPlate", CENTRE, {0, LINE_Y}, {900, 200});
   menu::picture(plate, "panel_dark").raycastTarget = false;
   auto& behind = plate.addComponent<PlateBehind>();
@@ -239,7 +244,7 @@ void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
   statusText.lineSpacing = 1.05f;
   behind.over = {&astroNum, &status};
 
-  Object& again = uiNode(scene, &tab, "spinAgain", CENTRE, {0, -745}, {620, 130});
+  Object& again = uiNode(scene, &tab, "spinAgain", CENTRE, {0, -530}, {620, 130});
   menu::picture(again, "button_primary").raycastTarget = true;
   clickable(again, actions.spinIt);
   Object& againIcon = uiNode(scene, &again, "spinAgainIcon", {0, 0.5f}, {90, 0}, {84, 84});
@@ -248,7 +253,7 @@ void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
   text(againText, "Spin again", 54, menu::INK, TextAnchor::MiddleCenter);
   again.setActive(false);
 
-  Object& premium = uiNode(scene, &tab, "getPremiumObject", CENTRE, {0, -875}, {900, 100});
+  Object& premium = uiNode(scene, &tab, "getPremiumObject", CENTRE, {0, -652}, {900, 100});
   menu::picture(premium, "panel_dark").raycastTarget = true;
   clickable(premium, actions.getPremium);
   Object& premiumText = uiNode(scene, &premium, "getPremiumTxt", CENTRE, {0, 0}, {880, 90});
