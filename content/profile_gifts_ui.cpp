@@ -5,6 +5,7 @@
 // place.
 #include "content/profile_gifts_ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -20,6 +21,7 @@
 #include "engine/physics.h"
 #include "engine/render/text_mesh.h"
 #include "engine/ui/ui.h"
+#include "engine/world.h"
 
 namespace content {
 namespace {
@@ -53,6 +55,10 @@ constexpr float LABEL_RADIUS = 3.05f;
 // is where the game hangs it (1.4 holder units above the hub), its tip inside the sectors.
 constexpr float ARROW_SCALE = 0.45f;
 constexpr float POINTER_SCALE = 0.35f;
+// The wheel's centre above the screen's, in world units and in canvas pixels (192 px a unit):
+// room for the status line and the offers under it, above the profile screen's tab bar.
+constexpr float WHEEL_Y = 0.95f;
+constexpr float WHEEL_Y_PX = WHEEL_Y * 192;
 
 // The tap hint breathes.
 const kit::anim::Controller& pointerPulse() {
@@ -81,9 +87,63 @@ std::vector<eng::Curve> spinCurves() {
   };
 }
 
+// The plate under the status line and the counter shows while either of them does, so neither
+// is written straight onto whatever sky the screen has.
+class PlateBehind final : public eng::Behaviour {
+  NIMBRA_COMPONENT(PlateBehind)
+ public:
+  std::vector<eng::Ref<Object>> over;
+  void update() override {
+    bool any = false;
+    for (const auto& o : over) any = any || (o && o->activeInHierarchy());
+    if (auto* img = object().getComponent<Image>()) img->setEnabled(any);
+  }
+};
+
+// The arrow ticks as the wheel's pegs go by under it: every peg that passes knocks it aside (the
+// harder the faster the wheel turns), and it swings back to point straight down.
+class ArrowTicks final : public eng::Behaviour {
+  NIMBRA_COMPONENT(ArrowTicks)
+ public:
+  static constexpr float PEG_DEGREES = 360.0f / 16;  // the lights round the rim
+  static constexpr float MAX_KNOCK = 320;            // degrees a second
+  static constexpr float MAX_SWING = 38;             // degrees either way
+  eng::Ref<eng::Transform> wheel;
+
+  void update() override {
+    auto* body = object().getComponent<eng::Rigidbody2D>();
+    if (!body || !wheel) return;
+    const float dt = eng::Time::deltaTime();
+    if (dt <= 0) return;
+    const float angle = wheel->localEulerAngles().z;
+    float turned = angle - last_;
+    if (turned > 180) turned -= 360;
+    if (turned < -180) turned += 360;
+    last_ = angle;
+    float swing = body->rotation();
+    swing = std::remainder(swing, 360.0f);
+    float spin = body->angularVelocity();
+    // Pulled back to the middle, and slowed.
+    spin += (-90 * swing - 9 * spin) * dt;
+    travelled_ += turned;
+    if (std::fabs(travelled_) >= PEG_DEGREES) {
+      travelled_ = std::fmod(travelled_, PEG_DEGREES);
+      const float knock = std::min(MAX_KNOCK, std::fabs(turned / dt) * 0.6f);
+      spin += turned > 0 ? -knock : knock;
+    }
+    if ((swing > MAX_SWING && spin > 0) || (swing < -MAX_SWING && spin < 0)) spin = 0;
+    body->setAngularVelocity(spin);
+  }
+
+ private:
+  float last_ = 0;
+  float travelled_ = 0;
+};
+
 void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_t>& prizes,
                 ProfileWheelParts& parts) {
   Object& holder = scene.createObject("wheelHolder", &giftsObject);
+  holder.transform().setLocalPosition({0, WHEEL_Y, 0});
   Object& wheel = scene.createObject("wheelFortune", &holder);
   wheel.transform().setLocalScale({WHEEL_SCALE, WHEEL_SCALE, 1});
   kit::addSprite(wheel, "wheel", WHEEL_ORDER);
@@ -121,6 +181,9 @@ void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_
   body.setBodyType(eng::BodyType2D::Dynamic);
   body.setAngularDrag(2);
   arrow.addComponent<eng::HingeJoint2D>();
+  // It swings only as the wheel knocks it: no weight to fall with.
+  body.setGravityScale(0);
+  arrow.addComponent<ArrowTicks>().wheel = &wheel.transform();
 
   Object& shower = scene.createObject("particleSystemAstro", &giftsObject);
   auto& ps = shower.addComponent<eng::ParticleSystem>();
@@ -147,19 +210,6 @@ void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_
   parts.particleSystemAstro = &ps;
 }
 
-// The plate under the status line and the counter shows while either of them does, so neither
-// is written straight onto whatever sky the screen has.
-class PlateBehind final : public eng::Behaviour {
-  NIMBRA_COMPONENT(PlateBehind)
- public:
-  std::vector<eng::Ref<Object>> over;
-  void update() override {
-    bool any = false;
-    for (const auto& o : over) any = any || (o && o->activeInHierarchy());
-    if (auto* img = object().getComponent<Image>()) img->setEnabled(any);
-  }
-};
-
 Object& clickable(Object& o, const std::function<void()>& action) {
   auto& b = o.addComponent<Button>();
   b.onClick.addListener([action] {
@@ -171,12 +221,12 @@ Object& clickable(Object& o, const std::function<void()>& action) {
 void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
                    ProfileWheelParts& parts) {
   // The wheel itself is the button: a clear square over it.
-  Object& tap = uiNode(scene, &tab, "wheelBtn", CENTRE, {0, 0}, {860, 860});
+  Object& tap = uiNode(scene, &tab, "wheelBtn", CENTRE, {0, WHEEL_Y_PX}, {860, 860});
   image(tap, "", Color{1, 1, 1, 0}, true);
   clickable(tap, actions.spinIt);
 
   // Under the wheel: the status line, or during a spin the astronauts counting up, on one plate.
-  constexpr float LINE_Y = -560;
+  constexpr float LINE_Y = -345;
   Object& plate = uiNode(scene, &tab, "statusPlate", CENTRE, {0, LINE_Y}, {900, 200});
   menu::picture(plate, "panel_dark").raycastTarget = false;
   auto& behind = plate.addComponent<PlateBehind>();
@@ -194,7 +244,7 @@ void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
   statusText.lineSpacing = 1.05f;
   behind.over = {&astroNum, &status};
 
-  Object& again = uiNode(scene, &tab, "spinAgain", CENTRE, {0, -745}, {620, 130});
+  Object& again = uiNode(scene, &tab, "spinAgain", CENTRE, {0, -530}, {620, 130});
   menu::picture(again, "button_primary").raycastTarget = true;
   clickable(again, actions.spinIt);
   Object& againIcon = uiNode(scene, &again, "spinAgainIcon", {0, 0.5f}, {90, 0}, {84, 84});
@@ -203,7 +253,7 @@ void buildControls(Scene& scene, Object& tab, const GiftsTabActions& actions,
   text(againText, "Spin again", 54, menu::INK, TextAnchor::MiddleCenter);
   again.setActive(false);
 
-  Object& premium = uiNode(scene, &tab, "getPremiumObject", CENTRE, {0, -875}, {900, 100});
+  Object& premium = uiNode(scene, &tab, "getPremiumObject", CENTRE, {0, -652}, {900, 100});
   menu::picture(premium, "panel_dark").raycastTarget = true;
   clickable(premium, actions.getPremium);
   Object& premiumText = uiNode(scene, &premium, "getPremiumTxt", CENTRE, {0, 0}, {880, 90});

@@ -1,8 +1,8 @@
 // The profile screen's gifts tab: the wheel of fortune in the world (the wheel with its prizes,
 // the tap hint, the arrow on its hinge, the astronaut shower) and the tab's controls on the
 // canvas (the tap area over the wheel, the astronaut counter, the status line, the spin-again and
-// premium offers). The wheel sits at the centre of the screen and is drawn under the canvas, so
-// whatever holds the tab leaves the middle of the screen clear.
+// premium offers). The wheel sits a little above the centre of the screen and is drawn under the
+// canvas, so whatever holds the tab leaves the screen clear down to a tab bar at the bottom.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ struct GiftsTabActions {
 
 // Fills `giftsContent` (a rectangle of the profile canvas, best stretched over it) with "wheelBtn",
 // "astroImg", "astroNum" (a text), "statusDesc" (a text), "spinAgain" and "getPremiumObject", and
-// `giftsObject` (a world object at the screen's centre) with "wheelHolder" / "wheelFortune" (and
+// `giftsObject` (a world object at the world's origin) with "wheelHolder" / "wheelFortune" (and
 // its "prize0".. labels), "pointer", "arrow" and "particleSystemAstro". Gives the wheel's parts
 // it made (the panel, the shower, the prizes, the easing curves and the tab's own objects); the
 // controller adds "menuProfileBtn" and the three tab contents. Throws std::runtime_error naming

@@ -3,6 +3,7 @@
 // button, with the device clock and the advertisements scripted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +158,7 @@ class Wheel : public ::testing::Test {
     ASSERT_TRUE(r.ok) << r.error;
   }
   float wheelAngle() { return wheel().wheelFortune->localEulerAngles().z; }
+  float arrowSwing() { return std::remainder(wheel().arrow->transform().eulerAngles().z, 360.0f); }
   // Lets a spin run out: 6 s of turning, the count-up (1.5 s, or a frame an astronaut) and the
   // half second after.
   void spinOut() {
@@ -217,16 +219,21 @@ TEST_F(Wheel, SetUpSplitsTheWheelFitsItAndHangsTheArrowAtItsRim) {
   const float width = picture->sprite->size().x * wheel().wheelFortune->lossyScale().x;
   EXPECT_NEAR(width, 0.75f * 2 * cam.halfWidth(), 0.01f);
   auto* hinge = wheel().arrow->getComponent<eng::HingeJoint2D>();
-  EXPECT_NEAR(hinge->connectedAnchor().x, 0, 1e-4);
-  EXPECT_NEAR(hinge->connectedAnchor().y, e + e / 2.5f, 1e-4);
+  // Held by the world: the anchor is the point e + e / 2.5 above the hub.
+  const eng::Vec3 hub = holder->position();
+  EXPECT_NEAR(hinge->connectedAnchor().x, hub.x, 1e-4);
+  EXPECT_NEAR(hinge->connectedAnchor().y, hub.y + e + e / 2.5f, 1e-4);
   seconds(1);
   const eng::Vec3 pin = wheel().arrow->transform().position();
-  EXPECT_NEAR(pin.x, 0, 0.02f);
-  EXPECT_NEAR(pin.y, e + e / 2.5f, 0.02f) << "hangs there";
+  EXPECT_NEAR(pin.x, hub.x, 0.02f);
+  EXPECT_NEAR(pin.y, hub.y + e + e / 2.5f, 0.02f) << "hangs there";
   const auto arrow = wheel().arrow->getComponent<eng::SpriteRenderer>()->bounds();
   // The sectors end at 440 of the picture's 512 pixels.
-  EXPECT_LT(arrow.min.y, 0.86f * width / 2) << "the tip reaches into the sectors";
-  EXPECT_GT(arrow.min.y, 0.6f * width / 2);
+  EXPECT_LT(arrow.min.y - hub.y, 0.86f * width / 2) << "the tip reaches into the sectors";
+  EXPECT_GT(arrow.min.y - hub.y, 0.6f * width / 2);
+  // All of it on screen, above the profile screen's tab bar (its top 735 px under the centre).
+  EXPECT_LT(arrow.max.y, cam.halfHeight());
+  EXPECT_GT(hub.y - width / 2, -735.0f / 192);
 }
 
 TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
@@ -261,6 +268,7 @@ TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
     float last = a0;
     int frame = 0;
     int lastMove = 0;
+    float maxSwing = 0;
     for (; frame < 7 * 60; ++frame) {
       frames(1);
       float d = wheelAngle() - last;
@@ -269,6 +277,7 @@ TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
       if (std::fabs(d) > 1e-4f) lastMove = frame + 1;
       turned += d;
       last = wheelAngle();
+      maxSwing = std::max(maxSwing, std::fabs(arrowSwing()));
     }
     EXPECT_NEAR(lastMove / 60.0, 6.0, 0.05) << "the spin lasts 6 s";
     EXPECT_NEAR(turned, 45.0f * static_cast<float>(item) + 720 - a0, 0.1f);
@@ -277,7 +286,11 @@ TEST_F(Wheel, AFreeSpinCreditsAndSavesAtOnceAndTheWheelStopsOnTheWonSector) {
       sawSectorThree = true;
       EXPECT_NEAR(wheelAngle(), 135, 0.01f) << "135 + 720";
     }
+    // The pegs knock the arrow aside as they pass; it swings back when the wheel rests.
+    EXPECT_GT(maxSwing, 8);
+    EXPECT_LT(maxSwing, 40);
     spinOut();
+    EXPECT_LT(std::fabs(arrowSwing()), 1);
     EXPECT_EQ(textOf("astroNum"), std::to_string(40 + prize));
     EXPECT_TRUE(shown("menuProfileBtn"));
     EXPECT_FALSE(shown("astroNum"));
@@ -561,16 +574,19 @@ TEST_F(Wheel, MidSpinTheWheelItsArrowAndTheCounterAreOnScreen) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
   };
   const float e = wheel().wheelFortune->parent()->localScale().x;
-  // The wheel turns under a still arrow: its sectors change colour, the arrow's head does not.
-  EXPECT_GT(changed({0.45f * e, 0.45f * e}) + changed({-0.45f * e, 0.2f * e}), 0.3f);
-  EXPECT_LT(changed({0, 1.4f * e}), 0.05f);
-  EXPECT_GT(at(shot, {0, 1.4f * e}).r, 0.6f) << "the red arrow";
+  const eng::Vec2 hub = wheel().wheelFortune->position().xy();
+  // The wheel turns under the arrow: its sectors change colour, the arrow's head does not.
+  EXPECT_GT(changed(hub + eng::Vec2{0.45f * e, 0.45f * e}) +
+                changed(hub + eng::Vec2{-0.45f * e, 0.2f * e}),
+            0.3f);
+  EXPECT_LT(changed(hub + eng::Vec2{0, 1.4f * e}), 0.05f);
+  EXPECT_GT(at(shot, hub + eng::Vec2{0, 1.4f * e}).r, 0.6f) << "the red arrow";
   // The counter under the wheel is lit: some of its pixels are bright gold.
   const float px = static_cast<float>(world->camera().screenHeight()) / 1920.0f;
   int gold = 0;
   for (int x = -40; x <= 40; ++x)
     for (int y = -10; y <= 10; ++y) {
-      const eng::Vec2 p{(640 + x * 2.0f) * px, (400 + y * 2.0f) * px};
+      const eng::Vec2 p{(640 + x * 2.0f) * px, (615 + y * 2.0f) * px};
       const eng::Color c = at(shot, world->camera().screenToWorld(p));
       if (c.r > 0.8f && c.g > 0.6f && c.b < 0.5f) ++gold;
     }
