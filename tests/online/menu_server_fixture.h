@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -24,31 +26,46 @@
 
 namespace testnet {
 
-// The reference server on 127.0.0.1 (a free port), its SQLite data in a folder of its own.
+// The reference server on 127.0.0.1 (a free port), its SQLite data in a folder of its own and its
+// access log in a file there, so a test can count the requests each endpoint got.
 class ReferenceServer {
  public:
   ReferenceServer()
       : dir_(std::filesystem::temp_directory_path() /
              ("nimbra_reference_server_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())),
-        log_(nullptr, nullptr) {
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     std::filesystem::create_directories(dir_);
+    access_ = std::fopen((dir_ / "access.log").c_str(), "w");
+    log_ = std::make_unique<nimbra::server::Log>(access_, nullptr);
     storage_ = nimbra::server::openSqliteStorage(dir_.string());
     nimbra::server::ServerOptions options;
     options.ratePerSecond = 0;
     options.threads = 4;
-    server_ = std::make_unique<nimbra::server::HttpServer>(options, *storage_, log_);
+    server_ = std::make_unique<nimbra::server::HttpServer>(options, *storage_, *log_);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });
   }
   ~ReferenceServer() {
     stop();
     storage_.reset();
+    log_.reset();
+    if (access_) std::fclose(access_);
     std::filesystem::remove_all(dir_);
   }
   int port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   nimbra::server::Storage& storage() { return *storage_; }
+  const std::filesystem::path& dir() const { return dir_; }
+  // Requests answered so far whose path ends with `endpoint` ("getBestUsers.php"). The server
+  // writes its log line just after the answer has gone out, so this first gives it a moment.
+  int requestsTo(const std::string& endpoint) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(dir_ / "access.log");
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("/" + endpoint + "\"") != std::string::npos) ++n;
+    return n;
+  }
   void stop() {
     if (!server_) return;
     server_->stop();
@@ -58,7 +75,8 @@ class ReferenceServer {
 
  private:
   std::filesystem::path dir_;
-  nimbra::server::Log log_;
+  std::FILE* access_ = nullptr;
+  std::unique_ptr<nimbra::server::Log> log_;
   std::unique_ptr<nimbra::server::Storage> storage_;
   std::unique_ptr<nimbra::server::HttpServer> server_;
   std::thread thread_;

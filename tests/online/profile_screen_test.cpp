@@ -27,7 +27,7 @@
 #include "platform/gallery/fake_gallery.h"
 #include "platform/share/share_sheet.h"
 #include "loopback_server.h"
-#include "reference_server.h"
+#include "menu_server_fixture.h"
 
 namespace {
 
@@ -44,6 +44,8 @@ class ProfileScreen : public ::testing::Test {
     eng::Prefs::setCurrent(prefs_.get());
     previousMixer_ = eng::AudioMixer::setCurrent(mixer_);
     eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
+    UnitClass::urlServer = server_.base() + "/android/kesh/";
+    UnitClass::urlServerImages = server_.base() + "/images/users/kesh/";
   }
   ~ProfileScreen() override {
     world_.reset();
@@ -151,7 +153,7 @@ class ProfileScreen : public ::testing::Test {
   M& menu() { return *M::instance; }
   P& profile() { return *P::instance; }
 
-  testnet::ReferenceServer server_{"profile"};
+  testnet::ReferenceServer server_;
   std::unique_ptr<eng::Prefs> prefs_ = eng::Prefs::inMemory();
   std::shared_ptr<eng::AudioMixer> mixer_ = std::make_shared<eng::SimulatedMixer>();
   std::shared_ptr<eng::AudioMixer> previousMixer_;
