@@ -229,8 +229,18 @@ void ProfileManager::showDefaultPicture() {
   setAspect(*profImg, 1);
 }
 
+void ProfileManager::markTab(const eng::Ref<eng::Object>& open) {
+  // The open tab's button in full colour, the others dimmed.
+  for (const eng::Ref<eng::Object>* b : {&menuProfileBtn, &leaderboardBtn, &giftsBtn}) {
+    if (!*b) continue;
+    if (auto* img = (*b)->getComponent<eng::ui::Image>())
+      img->color = b->get() == open.get() ? eng::Color::white() : eng::Color{0.62f, 0.6f, 0.78f, 1};
+  }
+}
+
 void ProfileManager::openProfileContent(bool actuallyOpen) {
   if (actuallyOpen) {
+    markTab(menuProfileBtn);
     playClick();
     setActive(profileContent, true);
     setActive(leaderboardContent, false);
@@ -285,6 +295,7 @@ void ProfileManager::openProfileContent(bool actuallyOpen) {
 }
 
 void ProfileManager::openGifts() {
+  markTab(giftsBtn);
   if (wheel) wheel->openGifts();
 }
 
