@@ -50,6 +50,21 @@ drive() {
   fi
 }
 
+# The wheel of fortune on the profile's gifts tab: turning (2.5 s into the free spin), then at rest
+# with the offer of a second spin.
+drive wheel <<EOF
+step 60
+click ProfileBtn
+step 60
+click LogInCancelBtn
+step 30
+click wheelBtn
+step 150
+screenshot $tmp/wheel_spin.png
+step 600
+screenshot $tmp/wheel_offer.png
+EOF
+
 drive menu <<EOF
 step 60
 screenshot $tmp/menu_main.png
@@ -137,7 +152,6 @@ done
 for f in "$tmp"/*.png; do half "$f" "$out/$(basename "$f")"; done
 
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='LevelPictures.*' >/dev/null
-NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='Wheel.MidSpin*' >/dev/null
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_online_tests" --gtest_filter='ProfileScreen.Pictures*' >/dev/null
 cmake --build "$build" --target nimbra_art_sheet >/dev/null
 cp "$build/art_sheet/contact_sheet_small.png" "$out/art_contact_sheet.png"
