@@ -2,10 +2,9 @@
 # Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu
 # (its custom words at rest and while a word is typed), the map of every planet, the pause menu in
 # both looks, the endless end screen and the wheel of fortune (turning, then at rest) through the
-# script driver, the level pictures from their
-# test, the profile screen's from its test against the reference server, the play pictures from
-# the bot, the art contact sheet and the letter sheets. Full-size pictures are halved to 540x960
-# with rsvg-convert.
+# script driver, the level pictures from their test, the profile screen's from its test against
+# the reference server, the play pictures from the bot, the art contact sheet and the letter
+# sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
