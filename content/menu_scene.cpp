@@ -19,7 +19,6 @@
 #include "game/ads/ad_full_screen.h"
 #include "game/ads/ad_reward.h"
 #include "game/levels/bg_music.h"
-#include "game/levels/default_scene.h"
 #include "game/menu/main_menu_script.h"
 
 namespace content {
@@ -429,6 +428,55 @@ void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
   loadingHolder.setActive(false);
   m.loadingDialog = &loading;
 
+  // Signing in on a computer with no provider set up: a name and an e-mail address, asked once.
+  eng::Object& identityHolder = stretched(scene, "LocalIdentityHolder", &overlay);
+  picture(identityHolder, "", DIM);
+  eng::Object& identity = rect(scene, "LocalIdentityDialog", &identityHolder, {0, 0}, {940, 900});
+  picture(identity, "panel_dark");
+  label(scene, "LocalIdentityTitle", &identity, "Sign in on this computer", 64, {0, 350},
+        {880, 100});
+  label(scene, "LocalIdentityInfo", &identity,
+        "Kept on this computer and\nsent to the game's server", 40, {0, 225}, {880, 110});
+  auto field = [&](const char* name, const char* hintText, float y, ContentType type,
+                   int limit) -> InputField& {
+    eng::Object& f = rect(scene, name, &identity, {0, y}, {820, 130});
+    picture(f, "button_secondary");
+    eng::Object& t = stretched(scene, std::string(name) + "Text", &f);
+    t.getComponent<RectTransform>()->stretch(30, 0, 30, 0);
+    auto& text = t.addComponent<Text>();
+    text.fontSize = 52;
+    text.color = INK;
+    text.alignment = TextAnchor::MiddleLeft;
+    text.raycastTarget = false;
+    eng::Object& h = stretched(scene, std::string(name) + "Hint", &f);
+    h.getComponent<RectTransform>()->stretch(30, 0, 30, 0);
+    auto& hint = h.addComponent<Text>();
+    hint.text = hintText;
+    hint.fontSize = 48;
+    hint.color = {INK.r, INK.g, INK.b, 0.7f};
+    hint.alignment = TextAnchor::MiddleLeft;
+    hint.raycastTarget = false;
+    auto& input = f.addComponent<InputField>();
+    input.textComponent = &text;
+    input.placeholder = &hint;
+    input.contentType = type;
+    input.characterLimit = limit;
+    return input;
+  };
+  m.localNameField = &field("LocalNameField", "Your name", 80, ContentType::Standard, 40);
+  m.localEmailField =
+      &field("LocalEmailField", "E-mail address", -80, ContentType::EmailAddress, 254);
+  wideButton(scene, "LocalIdentityOkBtn", &identity, {-210, -310}, {360, 140}, "button_primary",
+             "SIGN IN", [menu] {
+               if (menu) menu->onLocalIdentityAnswer(true);
+             });
+  wideButton(scene, "LocalIdentityCancelBtn", &identity, {210, -310}, {360, 140},
+             "button_secondary", "CANCEL", [menu] {
+               if (menu) menu->onLocalIdentityAnswer(false);
+             });
+  identityHolder.setActive(false);
+  m.localIdentityDialog = &identity;
+
   eng::Object& errorHolder = stretched(scene, "ErrorDialogHolder", &overlay);
   picture(errorHolder, "", DIM);
   eng::Object& error = rect(scene, "ErrorDialog", &errorHolder, {0, 0}, {860, 560});
@@ -470,7 +518,6 @@ void buildMainMenuScene(eng::Scene& scene) {
   auto& m = cameraObj.addComponent<MainMenuScript>();
   Menu menu(&m);
 
-  scene.createObject("DefaultScene").addComponent<DefaultScene>();
   scene.createObject("EventSystem").addComponent<EventSystem>();
   buildSound(scene, m);
   buildBackgrounds(scene, m);

@@ -20,6 +20,10 @@ void buildEngineTestScene(eng::Scene& scene);
 // Scene 0: the main menu with the sound board, the music and the bootstrap.
 void buildMainMenuScene(eng::Scene& scene);
 
+// Scene 1: the profile screen (profile, leaderboard, gifts) over the menu.
+inline constexpr int PROFILE_SCENE = 1;
+void buildProfileScene(eng::Scene& scene);
+
 // Scene 3: the level map with the level controller and the in-level overlay.
 inline constexpr int MAP_SCENE = 3;
 void buildMapScene(eng::Scene& scene);

@@ -65,6 +65,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/core/game_state.h"
 #include "game/core/prefs_x.h"
 #include "game/core/user_class.h"
 #include "game/endless/heart_script.h"
@@ -1000,6 +1001,10 @@ std::string openSession(Session& s, int unlockedLevel, std::optional<std::uint64
   options.dataDir = s.dir.path;
   options.seed = seed;
   s.app = std::make_unique<app::App>(options);
+  // The bot opens its level the way the first start does, which would also ask it to sign in:
+  // it has no use for an account, so it plays without the sign-in packages.
+  s.world().attachment<GameState>().googleSignIn = nullptr;
+  s.world().attachment<GameState>().facebookSdk = nullptr;
   UserClass user;
   user.askToLogin = 1;
   user.unlockedLvl = unlockedLevel;

@@ -22,6 +22,7 @@
 #include "app/game_hooks.h"
 #include "app/house_ads_setup.h"
 #include "app/version.h"
+#include "app/signin_setup.h"
 #include "content/assets.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -29,6 +30,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
+#include "platform/gallery/desktop_gallery.h"
+#include "platform/share/share_sheet.h"
 
 namespace app {
 namespace {
@@ -176,13 +179,33 @@ App::App(Options options) : options_(std::move(options)) {
   // On the desktop and headless the ads SDK is the game's own house advertisements.
   ads_ = makeHouseAds(*world_, settings);
   world_->attachment<GameState>().adsSdk = ads_.get();
+  signin::DesktopSignIn signIn = makeDesktopSignIn(*world_, settings);
+  google_ = std::move(signIn.google);
+  facebook_ = std::move(signIn.facebook);
+  world_->attachment<GameState>().googleSignIn = google_.get();
+  world_->attachment<GameState>().facebookSdk = facebook_.get();
+  // Pictures come from the desktop's file chooser or a file dropped on the window; a headless run
+  // opens no windows of its own (the driver's `drop` stands in for the player). A shared picture
+  // stays in the cache folder, which the desktop player opens.
+  gallery_ = options_.headless
+                 ? std::make_unique<gallery::DesktopGallery>(std::vector<std::string>{})
+                 : std::make_unique<gallery::DesktopGallery>();
+  share_ = std::make_unique<share::DesktopShare>(!options_.headless);
+  world_->attachment<GameState>().gallery = gallery_.get();
+  world_->attachment<GameState>().shareSheet = share_.get();
   content::registerScenes(*world_);
 }
 
 App::~App() {
   world_->attachment<GameState>().adsSdk = nullptr;
+  world_->attachment<GameState>().googleSignIn = nullptr;
+  world_->attachment<GameState>().facebookSdk = nullptr;
+  google_.reset();
+  facebook_.reset();
   ads_.reset();
   world_.reset();
+  gallery_.reset();
+  share_.reset();
   if (eng::AudioMixer::currentShared() == mixer_) eng::AudioMixer::setCurrent(nullptr);
   mixer_.reset();
   if (eng::Prefs::current() == prefs_.get()) eng::Prefs::setCurrent(nullptr);
@@ -200,6 +223,7 @@ int runHeadless(App& app, std::istream* script, std::ostream& out, std::ostream&
   ScriptDriver driver(world, out);
   installEngineHooks(driver, world);
   installGameHooks(driver);
+  world.attachment<GameState>().readScreen = driver.pictureNow;
 
   try {
     auto op = app.requestFirstScene();

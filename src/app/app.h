@@ -18,9 +18,19 @@
 namespace eng {
 class AudioMixer;
 }
+namespace gallery {
+class GalleryPlugin;
+}
+namespace share {
+class ShareSheet;
+}
 namespace ads {
 class HouseAds;
 }
+namespace signin {
+class DesktopGoogle;
+class DesktopFacebook;
+}  // namespace signin
 
 namespace app {
 
@@ -96,6 +106,10 @@ class App {
   std::shared_ptr<eng::AudioMixer> mixer_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<ads::HouseAds> ads_;
+  std::unique_ptr<gallery::GalleryPlugin> gallery_;
+  std::unique_ptr<share::ShareSheet> share_;
+  std::unique_ptr<signin::DesktopGoogle> google_;
+  std::unique_ptr<signin::DesktopFacebook> facebook_;
 };
 
 // Plays headless: the first scene is loaded before the first command (so scripts start at

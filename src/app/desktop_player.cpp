@@ -1,5 +1,7 @@
 #include "app/desktop_player.h"
 
+#include "game/core/game_state.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,6 +70,8 @@ int runDesktopPlayer(eng::World& world, const DesktopPlayerOptions& options) {
     if (key == 12) screenshotWanted = true;
   });
   world.input().setBackend(input);
+  // Sharing reads back the frame just drawn.
+  world.attachment<GameState>().readScreen = [r = renderer.get()] { return r->readPixels(); };
 
   using Clock = std::chrono::steady_clock;
   const auto period =
@@ -113,6 +117,7 @@ int runDesktopPlayer(eng::World& world, const DesktopPlayerOptions& options) {
   }
   // The input reads the window through the renderer, which goes now.
   world.input().setBackend(nullptr);
+  world.attachment<GameState>().readScreen = nullptr;
   return DESKTOP_EXIT_OK;
 }
 

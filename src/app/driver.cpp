@@ -163,6 +163,11 @@ Json ScriptDriver::dispatch(std::string_view command, std::string_view rest) {
     input_->typeText(std::string(rest));
     return ok();
   }
+  if (command == "drop") {
+    if (rest.empty()) return fail("drop needs a file: drop PATH");
+    input_->dropFile(std::string(rest));
+    return ok();
+  }
   if (command == "back") {
     if (auto bad = noArguments()) return *bad;
     input_->pressBack();
@@ -291,6 +296,7 @@ Json ScriptDriver::cmdState() {
   answer["endless"] = nullptr;
   answer["errorDialog"] = nullptr;
   answer["loadingDialog"] = nullptr;
+  answer["localIdentityDialog"] = nullptr;
   answer["ad"] = nullptr;
   answer["user"] = storedUser();
   if (fillState) fillState(answer);

@@ -16,6 +16,7 @@
 
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/render/image.h"
 #include "engine/world.h"
 
 namespace app {
@@ -38,6 +39,8 @@ class ScriptDriver {
   std::function<std::string(const std::string& name)> clickHandler;
   // Writes a PNG of the current picture to `path`. Returns an empty string when done, else why not.
   std::function<std::string(const std::filesystem::path& path)> screenshotHandler;
+  // The picture on the screen now, drawn for the purpose; empty when none can be drawn.
+  std::function<eng::Image()> pictureNow;
   // The text an object shows (a text component), or nothing for objects without one.
   std::function<std::optional<std::string>(const eng::Object& object)> objectText;
   // Fills the game's fields of a `state` answer ("runGame", "whatIsShowing", "currentLevel",

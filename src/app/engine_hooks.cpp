@@ -19,6 +19,17 @@ void installEngineHooks(ScriptDriver& driver, eng::World& world) {
   driver.screenshotHandler = [&world, renderer](const std::filesystem::path& path) {
     return saveOffscreenPicture(world, *renderer, path);
   };
+  driver.pictureNow = [&world, renderer]() -> eng::Image {
+    if (!*renderer) {
+      eng::RendererOptions options;
+      options.drawEveryFrame = false;
+      std::string error;
+      *renderer = eng::Renderer::create(world, options, &error);
+      if (!*renderer) return {};
+    }
+    (*renderer)->render();
+    return (*renderer)->readPixels();
+  };
   driver.objectText = [](const eng::Object& o) -> std::optional<std::string> {
     if (auto* field = o.getComponent<eng::ui::InputField>()) return field->text();
     if (auto* text = o.getComponent<eng::ui::Text>()) return text->text;

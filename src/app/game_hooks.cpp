@@ -67,6 +67,8 @@ void installGameHooks(ScriptDriver& driver) {
     else
       state["errorDialog"] = nullptr;
     state["loadingDialog"] = menu->loadingDialog && menu->loadingDialog->activeInHierarchy();
+    state["localIdentityDialog"] =
+        menu->localIdentityDialog && menu->localIdentityDialog->activeInHierarchy();
     state["user"] = menu->userMain.toJson();
   };
 }

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
-
-#include <sys/stat.h>
 
 #include "engine/log.h"
 #include "engine/math.h"
@@ -129,16 +128,17 @@ bool probeOgg(const std::vector<std::uint8_t>& b, Info& info, std::string& error
 // The whole file in one read. Empty with `error` set when it cannot be read.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
   out.clear();
+  // Only a plain file has a size to trust (a folder's end lies far beyond anything it holds).
+  std::error_code ec;
+  const auto kind = std::filesystem::status(path, ec).type();
+  if (!ec && kind != std::filesystem::file_type::regular &&
+      kind != std::filesystem::file_type::not_found) {
+    error = "not a file that can be read";
+    return false;
+  }
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
     error = "cannot open the file";
-    return false;
-  }
-  // Only a plain file has a size to trust (a folder's end lies far beyond anything it holds).
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::fclose(f);
-    error = "not a file that can be read";
     return false;
   }
   bool ok = std::fseek(f, 0, SEEK_END) == 0;

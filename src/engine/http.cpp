@@ -62,9 +62,11 @@ struct Http::Transfer {
   std::size_t maxBytes = 0;
   bool tooLong = false;
   char errorText[CURL_ERROR_SIZE] = {};
+  curl_slist* headers = nullptr;
 
   ~Transfer() {
     if (easy) curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
   }
 
   static std::size_t write(char* data, std::size_t size, std::size_t count, void* self) {
@@ -109,7 +111,13 @@ std::shared_ptr<HttpRequest> Http::getPicture(const std::string& url) {
   return begin(std::make_shared<HttpRequest>(HttpRequest::Kind::Picture, url), {});
 }
 
-std::shared_ptr<HttpRequest> Http::begin(std::shared_ptr<HttpRequest> request, std::string body) {
+std::shared_ptr<HttpRequest> Http::get(const std::string& url,
+                                       const std::vector<std::string>& headers) {
+  return begin(std::make_shared<HttpRequest>(HttpRequest::Kind::Get, url), {}, headers);
+}
+
+std::shared_ptr<HttpRequest> Http::begin(std::shared_ptr<HttpRequest> request, std::string body,
+                                         const std::vector<std::string>& headers) {
   auto t = std::make_unique<Transfer>();
   t->request = request;
   t->kind = request->kind();
@@ -135,9 +143,14 @@ std::shared_ptr<HttpRequest> Http::begin(std::shared_ptr<HttpRequest> request, s
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, options_.totalTimeoutMs);
   curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options_.maxReplyBytes));
+  for (const std::string& h : headers) t->headers = curl_slist_append(t->headers, h.c_str());
+  if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
   if (t->kind == HttpRequest::Kind::FormPost) {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, body.c_str());
+  } else if (t->kind == HttpRequest::Kind::Get) {
+    // A web service's answer comes from where it was asked; no redirect may carry the headers on.
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
   } else {
     // Picture addresses of sign-in providers answer with a redirect to where the file is; a
     // redirect may only go on over https.

@@ -62,7 +62,7 @@ struct HttpResult {
 
 class HttpRequest {
  public:
-  enum class Kind { FormPost, Picture };
+  enum class Kind { FormPost, Picture, Get };
 
   HttpRequest(Kind kind, std::string url) : kind_(kind), url_(std::move(url)) {}
   Kind kind() const { return kind_; }
@@ -96,6 +96,9 @@ class Http {
   std::shared_ptr<HttpRequest> post(const std::string& url, const FormFields& fields);
   // GET of a picture (PNG or JPEG), decoded into a texture when it arrives.
   std::shared_ptr<HttpRequest> getPicture(const std::string& url);
+  // GET of a text reply (JSON of a web service). `headers` ("Name: value") go with this request
+  // only; they may carry a credential, so they are never logged.
+  std::shared_ptr<HttpRequest> get(const std::string& url, const std::vector<std::string>& headers);
 
   // Moves every transfer on without waiting, finishes those that are over and drops those nobody
   // holds any more. The world calls it once a frame.
@@ -104,7 +107,8 @@ class Http {
 
  private:
   struct Transfer;
-  std::shared_ptr<HttpRequest> begin(std::shared_ptr<HttpRequest> request, std::string body);
+  std::shared_ptr<HttpRequest> begin(std::shared_ptr<HttpRequest> request, std::string body,
+                                     const std::vector<std::string>& headers = {});
   void finish(Transfer& t, int curlCode);
 
   HttpOptions options_;

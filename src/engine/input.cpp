@@ -68,6 +68,8 @@ void ScriptedInput::poll(InputFrame& frame) {
   fingers_ = std::move(keep);
   frame.backPressed = back_;
   frame.typedText = std::move(text_);
+  frame.droppedFiles = std::move(drops_);
+  drops_.clear();
   frame.quitRequested = quit_;
   back_ = false;
   text_.clear();

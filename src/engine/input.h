@@ -23,6 +23,8 @@ struct InputFrame {
   std::vector<Touch> touches;
   bool backPressed = false;
   std::string typedText;
+  // Files dropped onto the window this frame (full paths, in the order they came).
+  std::vector<std::string> droppedFiles;
   bool quitRequested = false;
 };
 
@@ -43,6 +45,7 @@ class ScriptedInput final : public InputBackend {
   void touchCancel(int finger = 0);
   void pressBack() { back_ = true; }
   void typeText(const std::string& text) { text_ += text; }
+  void dropFile(const std::string& path) { drops_.push_back(path); }
   void requestQuit() { quit_ = true; }
   bool fingerDown(int finger = 0) const;
   void poll(InputFrame& frame) override;
@@ -60,6 +63,7 @@ class ScriptedInput final : public InputBackend {
   bool back_ = false;
   bool quit_ = false;
   std::string text_;
+  std::vector<std::string> drops_;
 };
 
 class Input {
@@ -69,6 +73,7 @@ class Input {
   const std::vector<Touch>& touches() const { return seen().touches; }
   bool backKeyDown() const { return seen().backPressed; }
   const std::string& typedText() const { return seen().typedText; }
+  const std::vector<std::string>& droppedFiles() const { return seen().droppedFiles; }
   bool quitRequested() const { return frame_.quitRequested; }
 
   // A screen of the platform's own (an advertisement) lies over the game while the input is

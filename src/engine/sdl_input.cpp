@@ -128,6 +128,12 @@ void SdlInput::poll(InputFrame& frame) {
         case SDL_TEXTINPUT:
           text(e.text.text);
           break;
+        case SDL_DROPFILE:
+          if (e.drop.file) {
+            dropFile(e.drop.file);
+            SDL_free(e.drop.file);
+          }
+          break;
         default:
           break;
       }

@@ -39,6 +39,7 @@ class SdlInput final : public InputBackend {
   void cancelAll();
   void backKey() { touches_.pressBack(); }
   void text(const std::string& utf8) { touches_.typeText(utf8); }
+  void dropFile(const std::string& path) { touches_.dropFile(path); }
   void quit() { touches_.requestQuit(); }
   void functionKey(int number) {
     if (functionKeys_) functionKeys_(number);

@@ -1,5 +1,6 @@
 #include "engine/web_open.h"
 
+#include <filesystem>
 #include <mutex>
 
 #include "engine/log.h"
@@ -86,6 +87,27 @@ bool openWebUrl(std::string_view url) {
     std::lock_guard lock(openMutex());
     hook = hookSlot();
     args = {programSlot(), std::string(url)};
+  }
+  if (hook) {
+    hook(args);
+    return true;
+  }
+  return spawnOpener(args);
+}
+
+bool openLocalFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+    logWarning("folder not opened: \"" + folder.string() + "\" is not a folder");
+    return false;
+  }
+  WebOpenHook hook;
+  std::vector<std::string> args;
+  {
+    std::lock_guard lock(openMutex());
+    hook = hookSlot();
+    // An absolute path never starts with "-", so the opener cannot take it for an option.
+    args = {programSlot(), std::filesystem::absolute(folder, ec).string()};
   }
   if (hook) {
     hook(args);

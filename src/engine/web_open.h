@@ -3,6 +3,7 @@
 // become a command.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,11 @@ bool isOpenableWebUrl(std::string_view url, std::string* why = nullptr);
 // Starts the opener on `url` without waiting for it (a background reaper collects it when it
 // exits). Refused addresses and failed starts write a log line and return false.
 bool openWebUrl(std::string_view url);
+
+// Opens a folder of this computer in the desktop's file manager through the same opener (an
+// argument vector, never a shell). False, with a log line, when it is not a folder or the opener
+// cannot start.
+bool openLocalFolder(const std::filesystem::path& folder);
 
 // Receives the argument vector instead of starting a process (tests). Returns the previous hook;
 // an empty hook means processes are started again.

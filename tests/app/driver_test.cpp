@@ -322,9 +322,19 @@ TEST_F(DriverTest, GetTellsWhatIsDrawnAndWhatCollidesOnARealLevel) {
 }
 
 TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
-  const std::vector<std::string> keys = {
-      "ok",           "frame",   "scenes",      "timeScale",     "runGame", "whatIsShowing",
-      "currentLevel", "endless", "errorDialog", "loadingDialog", "ad",      "user"};
+  const std::vector<std::string> keys = {"ok",
+                                         "frame",
+                                         "scenes",
+                                         "timeScale",
+                                         "runGame",
+                                         "whatIsShowing",
+                                         "currentLevel",
+                                         "endless",
+                                         "errorDialog",
+                                         "loadingDialog",
+                                         "localIdentityDialog",
+                                         "ad",
+                                         "user"};
   Json before = one("state");
   EXPECT_EQ(keysOf(before), keys);
   EXPECT_EQ(before["frame"], 0);
@@ -339,7 +349,7 @@ TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
       R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":0.5,"runGame":null,)"
       R"("whatIsShowing":null,"currentLevel":null,"endless":null,)"
       R"("errorDialog":null,)"
-      R"("loadingDialog":null,"ad":null,"user":{"nick":"zed","astronauts":3,"achievements":[1,2]}})");
+      R"("loadingDialog":null,"localIdentityDialog":null,"ad":null,"user":{"nick":"zed","astronauts":3,"achievements":[1,2]}})");
 
   prefs->setString("playerPrefKey", "{not json");
   EXPECT_EQ(one("state")["user"], nullptr);
@@ -353,11 +363,12 @@ TEST_F(DriverTest, StateListsScenesAndTheStoredUser) {
     state["user"] = Json{{"nick", "live"}};
   };
   world->setTimeScale(1);
-  EXPECT_EQ(one("state").dump(),
-            R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":1,"runGame":true,)"
-            R"("whatIsShowing":2,"currentLevel":4,"endless":null,)"
-            R"("errorDialog":"No internet connection",)"
-            R"("loadingDialog":false,"ad":null,"user":{"nick":"live"}})");
+  EXPECT_EQ(
+      one("state").dump(),
+      R"({"ok":true,"frame":1,"scenes":[99,5],"timeScale":1,"runGame":true,)"
+      R"("whatIsShowing":2,"currentLevel":4,"endless":null,)"
+      R"("errorDialog":"No internet connection",)"
+      R"("loadingDialog":false,"localIdentityDialog":null,"ad":null,"user":{"nick":"live"}})");
 }
 
 TEST_F(DriverTest, PrefsListsEveryValueByKind) {
@@ -450,10 +461,11 @@ TEST(NimbraProgram, PlaysAScriptFromStandardInput) {
   ASSERT_EQ(r.lines.size(), 8u) << readFile(work.path / "stderr.txt");
   std::vector<Json> a;
   for (auto& line : r.lines) a.push_back(Json::parse(line));
-  EXPECT_EQ(a[0].dump(), R"({"ok":true,"frame":1,"scenes":[99],"timeScale":1,"runGame":null,)"
-                         R"("whatIsShowing":null,"currentLevel":null,"endless":null,)"
-                         R"("errorDialog":null,)"
-                         R"("loadingDialog":null,"ad":null,"user":null})");
+  EXPECT_EQ(a[0].dump(),
+            R"({"ok":true,"frame":1,"scenes":[99],"timeScale":1,"runGame":null,)"
+            R"("whatIsShowing":null,"currentLevel":null,"endless":null,)"
+            R"("errorDialog":null,)"
+            R"("loadingDialog":null,"localIdentityDialog":null,"ad":null,"user":null})");
   EXPECT_EQ(a[1]["pos"].dump(), "[0,0,0]");
   EXPECT_EQ(a[2].dump(), R"({"ok":true})");
   EXPECT_EQ(a[3].dump(), R"({"ok":true,"frame":21})");

@@ -182,3 +182,30 @@ TEST_F(MenuDriver, StateTellsTheEndlessRunWhileItIsUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scene 1's buttons through `click`, as a script plays them: the tabs, a dialog and the way back.
+TEST_F(MenuDriver, TheProfileScreensButtonsAnswerToClick) {
+  prefs->setString(PrefsX::playerPrefKey, R"({"astroNum":7,"askToLogin":2})");
+  start();
+  auto a =
+      run("click ProfileBtn\nstep 10\nstate\nget giftsContent\nclick menuProfileBtn\nstep 2\n"
+          "get profileContent\nget numAstroProfileTxt\nclick ProfImgBtn\nstep 2\nget logInParent\n"
+          "click LogInCancelBtn\nstep 2\nget loginOptions\nclick leaderboardBtn\nstep 2\n"
+          "get leaderboardContent\nget profileContent\nclick backBtn\nstep 10\nstate\n");
+  ASSERT_EQ(a.size(), 21u);
+  for (const Json& j : a) EXPECT_EQ(j["ok"], true) << j.dump();
+  EXPECT_EQ(a[2]["scenes"], Json::parse("[0,1]"));
+  EXPECT_EQ(a[3]["active"], true) << "the gifts tab opens first";
+  EXPECT_EQ(a[6]["active"], true);
+  EXPECT_EQ(a[7]["text"], "7");
+  EXPECT_EQ(a[10]["active"], true) << "signed out: the picture asks to sign in";
+  EXPECT_EQ(a[13]["active"], false);
+  EXPECT_EQ(a[16]["active"], true);
+  EXPECT_EQ(a[17]["active"], false);
+  EXPECT_EQ(a[20]["scenes"], Json::parse("[0]"));
+  EXPECT_EQ(a[20]["whatIsShowing"], 0);
+}
+
+}  // namespace

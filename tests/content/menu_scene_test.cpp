@@ -276,7 +276,8 @@ TEST_F(MenuScene, ReturningFromALevelUnloadsLevelAndMapThenOpensTheFactory) {
 TEST_F(MenuScene, MissingSceneLeavesTheMenuAsItWas) {
   storeUser(0);
   start();
-  // Scene 1 (the profile) is not built yet.
+  // A build without the profile scene.
+  world->unregisterScene(M::profileIndex);
   for (int x : {1}) {
     menu().loadCustomScene(x);
     frames(3);

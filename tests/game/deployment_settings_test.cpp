@@ -24,6 +24,22 @@ std::string allDefaults(const DeploymentSettings& s) {
   if (s.caFile != d.caFile) diff += "caFile ";
   if (s.connectTimeoutSeconds != d.connectTimeoutSeconds) diff += "connectTimeoutSeconds ";
   if (s.timeoutSeconds != d.timeoutSeconds) diff += "timeoutSeconds ";
+  const std::pair<const std::string*, const std::string*> signIn[] = {
+      {&s.googleDesktopClientId, &d.googleDesktopClientId},
+      {&s.googleDesktopClientSecret, &d.googleDesktopClientSecret},
+      {&s.googleAuthUrl, &d.googleAuthUrl},
+      {&s.googleTokenUrl, &d.googleTokenUrl},
+      {&s.googleUserinfoUrl, &d.googleUserinfoUrl},
+      {&s.facebookAppId, &d.facebookAppId},
+      {&s.facebookClientSecret, &d.facebookClientSecret},
+      {&s.facebookAuthUrl, &d.facebookAuthUrl},
+      {&s.facebookTokenUrl, &d.facebookTokenUrl},
+      {&s.facebookGraphUrl, &d.facebookGraphUrl},
+      {&s.localName, &d.localName},
+      {&s.localEmail, &d.localEmail}};
+  for (const auto& [mine, def] : signIn)
+    if (*mine != *def) diff += "signIn ";
+  if (s.signInTimeoutSeconds != d.signInTimeoutSeconds) diff += "signInTimeoutSeconds ";
   return diff;
 }
 
@@ -209,6 +225,49 @@ TEST(DeploymentSettings, HouseAdvertisementNumbersTakeWhatLiesInTheirRanges) {
     EXPECT_EQ(load.settings.houseAdFillPercent, d.houseAdFillPercent);
     EXPECT_EQ(load.settings.houseAdLoadSeconds, d.houseAdLoadSeconds);
     EXPECT_EQ(load.settings.houseAdRewardedSeconds, d.houseAdRewardedSeconds);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeploymentSettings, SignInKeysTakeTheirValuesAndServiceAddressesMustBeSafe) {
+  const auto load = parseDeploymentSettings(R"(
+[google]
+desktop_client_id = "desk.apps.example"
+desktop_client_secret = "not-so-secret"
+auth_url = "http://127.0.0.1:9000/auth"
+token_url = "https://idp.example/token"
+userinfo_url = "https://idp.example/userinfo"
+[facebook]
+app_id = "4242"
+graph_url = "https://graph.example/v1"
+[signin]
+timeout_seconds = 45
+local_name = "Desk Pilot"
+local_email = "desk@example.org"
+)",
+                                            "my.toml");
+  EXPECT_TRUE(load.problems.empty());
+  const DeploymentSettings& s = load.settings;
+  EXPECT_EQ(s.googleDesktopClientId, "desk.apps.example");
+  EXPECT_EQ(s.googleDesktopClientSecret, "not-so-secret");
+  EXPECT_EQ(s.googleAuthUrl, "http://127.0.0.1:9000/auth");  // no "/" at the end is fine here
+  EXPECT_EQ(s.googleTokenUrl, "https://idp.example/token");
+  EXPECT_EQ(s.facebookAppId, "4242");
+  EXPECT_EQ(s.facebookGraphUrl, "https://graph.example/v1");
+  EXPECT_EQ(s.signInTimeoutSeconds, 45);
+  EXPECT_EQ(s.localName, "Desk Pilot");
+  EXPECT_EQ(s.localEmail, "desk@example.org");
+
+  for (const char* text :
+       {"[google]\ntoken_url = \"http://idp.example/token\"\n",
+        "[facebook]\ngraph_url = \"file:///etc/passwd\"\n", "[signin]\ntimeout_seconds = 0\n"}) {
+    LogCapture log;
+    const auto bad = parseDeploymentSettings(text, "my.toml");
+    EXPECT_EQ(bad.problems.size(), 1u) << text;
+    EXPECT_EQ(allDefaults(bad.settings), "") << text;
   }
 }
 

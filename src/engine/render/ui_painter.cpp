@@ -214,7 +214,12 @@ void UiPainter::paint(const std::vector<ui::UiDrawItem>& items, int width, int h
     if (item.kind == ui::UiDrawKind::Quad) {
       SDL_Texture* tex = nullptr;
       float tw = 1, th = 1;
-      if (!item.sprite.empty()) {
+      if (item.texture) {
+        tex = upload_(item.texture.get());
+        if (!tex) continue;
+        tw = static_cast<float>(std::max(item.texture->width(), 1));
+        th = static_cast<float>(std::max(item.texture->height(), 1));
+      } else if (!item.sprite.empty()) {
         const Texture* t = pictureFor(item.sprite, tex);
         // A picture that cannot be loaded draws nothing rather than a block of colour.
         if (!tex) continue;

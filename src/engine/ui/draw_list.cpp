@@ -99,6 +99,7 @@ struct Collector {
     item.kind = UiDrawKind::Quad;
     if (!place(item, n, r, img)) return;
     item.sprite = img.sprite;
+    item.texture = img.texture;
     item.region = img.region;
     item.filled = filled;
     item.fillMethod = img.fillMethod;

@@ -40,6 +40,7 @@ struct UiDrawItem {
   // --- quads ---
   // Sprite name or texture path; empty fills with the colour.
   std::string sprite;
+  std::shared_ptr<const Texture> texture;
   IntRect region;
   bool filled = false;  // only a part is drawn: fillMethod, fillOrigin, fillAmount
   FillMethod fillMethod = FillMethod::Horizontal;

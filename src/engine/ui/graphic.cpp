@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/anim_channels.h"
+#include "engine/render/texture.h"
 #include "engine/ui/utf8.h"
 
 namespace eng::ui {
@@ -100,6 +101,8 @@ void Image::setFillAmount(float f) {
 
 std::optional<Vec2> Image::nativeSize() const {
   if (!region.empty()) return Vec2{static_cast<float>(region.w), static_cast<float>(region.h)};
+  if (texture)
+    return Vec2{static_cast<float>(texture->width()), static_cast<float>(texture->height())};
   if (sprite.empty()) return std::nullopt;
   if (auto& r = resolverSlot()) return r(sprite);
   return std::nullopt;

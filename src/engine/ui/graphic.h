@@ -3,12 +3,17 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/object.h"
 #include "engine/ui/rect_transform.h"
+
+namespace eng {
+class Texture;
+}
 
 namespace eng::ui {
 
@@ -53,6 +58,8 @@ class Image final : public Graphic {
  public:
   // A sprite name or a texture path; empty draws a plain colour.
   std::string sprite;
+  // A picture made in code (a downloaded profile picture); drawn instead of `sprite` when set.
+  std::shared_ptr<const Texture> texture;
   IntRect region;
   ImageType type = ImageType::Simple;
   FillMethod fillMethod = FillMethod::Radial360;

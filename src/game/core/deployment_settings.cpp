@@ -9,22 +9,38 @@
 
 namespace {
 
+// Which addresses a key holds: none, a folder that names are appended to, or a web service.
+enum class Address { None, Folder, Service };
+
 struct StringKey {
   const char* path;  // dotted TOML path
   std::string DeploymentSettings::*field;
-  bool serverAddress;
+  Address address;
 };
 
 const StringKey STRING_KEYS[] = {
-    {"server.url", &DeploymentSettings::urlServer, true},
-    {"server.images_url", &DeploymentSettings::urlServerImages, true},
-    {"ads.app_id", &DeploymentSettings::adAPPId, false},
-    {"ads.banner_id", &DeploymentSettings::adBannerId, false},
-    {"ads.interstitial_id", &DeploymentSettings::adFullId, false},
-    {"ads.rewarded_id", &DeploymentSettings::adRewardId, false},
-    {"google.client_id", &DeploymentSettings::googleClientId, false},
-    {"platform", &DeploymentSettings::platform, false},
-    {"server.ca_file", &DeploymentSettings::caFile, false},
+    {"server.url", &DeploymentSettings::urlServer, Address::Folder},
+    {"server.images_url", &DeploymentSettings::urlServerImages, Address::Folder},
+    {"ads.app_id", &DeploymentSettings::adAPPId, Address::None},
+    {"ads.banner_id", &DeploymentSettings::adBannerId, Address::None},
+    {"ads.interstitial_id", &DeploymentSettings::adFullId, Address::None},
+    {"ads.rewarded_id", &DeploymentSettings::adRewardId, Address::None},
+    {"google.client_id", &DeploymentSettings::googleClientId, Address::None},
+    {"platform", &DeploymentSettings::platform, Address::None},
+    {"server.ca_file", &DeploymentSettings::caFile, Address::None},
+    {"google.desktop_client_id", &DeploymentSettings::googleDesktopClientId, Address::None},
+    {"google.desktop_client_secret", &DeploymentSettings::googleDesktopClientSecret, Address::None},
+    {"google.auth_url", &DeploymentSettings::googleAuthUrl, Address::Service},
+    {"google.token_url", &DeploymentSettings::googleTokenUrl, Address::Service},
+    {"google.userinfo_url", &DeploymentSettings::googleUserinfoUrl, Address::Service},
+    {"facebook.app_id", &DeploymentSettings::facebookAppId, Address::None},
+    {"facebook.client_secret", &DeploymentSettings::facebookClientSecret, Address::None},
+    {"facebook.auth_url", &DeploymentSettings::facebookAuthUrl, Address::Service},
+    {"facebook.token_url", &DeploymentSettings::facebookTokenUrl, Address::Service},
+    {"facebook.graph_url", &DeploymentSettings::facebookGraphUrl, Address::Service},
+    {"signin.local_name", &DeploymentSettings::localName, Address::None},
+    {"signin.local_email", &DeploymentSettings::localEmail, Address::None},
+    {"store.premium_url", &DeploymentSettings::urlPremium, Address::None},
 };
 
 struct SecondsKey {
@@ -35,6 +51,7 @@ struct SecondsKey {
 const SecondsKey SECONDS_KEYS[] = {
     {"server.connect_timeout_seconds", &DeploymentSettings::connectTimeoutSeconds},
     {"server.timeout_seconds", &DeploymentSettings::timeoutSeconds},
+    {"signin.timeout_seconds", &DeploymentSettings::signInTimeoutSeconds},
 };
 
 // Numbers, each with the range a value must lie in.
@@ -75,7 +92,7 @@ bool isLoopback(std::string_view rest) {
 
 // Player data and sign-in answers cross this connection, so it must be encrypted; plain http is
 // only good enough for a server on this machine.
-const char* addressProblem(const std::string& url) {
+const char* addressProblem(const std::string& url, Address kind) {
   std::string lower;
   for (const char c : url) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (startsWith(lower, "https://")) {
@@ -92,7 +109,8 @@ const char* addressProblem(const std::string& url) {
       return "holds a space, a control character or a non-ASCII character";
     }
   }
-  if (url.back() != '/') return "must end with \"/\" (file names are appended to it)";
+  if (kind == Address::Folder && url.back() != '/')
+    return "must end with \"/\" (file names are appended to it)";
   return nullptr;
 }
 
@@ -133,8 +151,8 @@ DeploymentSettingsLoad parseDeploymentSettings(std::string_view text, std::strin
       continue;
     }
     const std::string& s = value->get();
-    if (key.serverAddress) {
-      if (const char* why = addressProblem(s)) {
+    if (key.address != Address::None) {
+      if (const char* why = addressProblem(s, key.address)) {
         problem(load, where(sourceName, value->source()) + ": \"" + key.path + "\" " + why +
                           "; keeping \"" + load.settings.*key.field + "\"");
         continue;

@@ -27,6 +27,27 @@ struct DeploymentSettings {
   double houseAdInterstitialSeconds = 5;
   double houseAdRewardedSeconds = 10;
   std::string googleClientId;
+  // The web page of the premium edition (the gifts tab's offer opens it); empty: not offered.
+  std::string urlPremium;
+  // The desktop's sign-in in the browser (an OAuth 2.0 client of the "installed app" kind per
+  // provider). An empty client id leaves that provider to the local identity below. The secrets
+  // of installed-app clients are not confidential, but they are still never logged.
+  std::string googleDesktopClientId;
+  std::string googleDesktopClientSecret;
+  std::string googleAuthUrl = "https://accounts.google.com/o/oauth2/v2/auth";
+  std::string googleTokenUrl = "https://oauth2.googleapis.com/token";
+  std::string googleUserinfoUrl = "https://openidconnect.googleapis.com/v1/userinfo";
+  std::string facebookAppId;
+  std::string facebookClientSecret;
+  std::string facebookAuthUrl = "https://www.facebook.com/v19.0/dialog/oauth";
+  std::string facebookTokenUrl = "https://graph.facebook.com/v19.0/oauth/access_token";
+  std::string facebookGraphUrl = "https://graph.facebook.com/v19.0";
+  // The local identity of a desktop player without a configured provider; when either is empty
+  // the game asks once in its own dialog.
+  std::string localName;
+  std::string localEmail;
+  // How long the browser step of a sign-in may take before it counts as cancelled (1 to 600).
+  int signInTimeoutSeconds = 300;
   // Certificate authorities (a PEM file) to trust for the server instead of the system's, for a
   // private or test server; a relative path is taken from the settings file's folder. Empty: the
   // system's. Certificates are verified either way.

@@ -12,7 +12,9 @@
 
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -27,6 +29,19 @@ class Object;
 namespace ads {
 class AdsSdk;
 }
+namespace eng {
+struct Image;
+}
+namespace gallery {
+class GalleryPlugin;
+}
+namespace share {
+class ShareSheet;
+}
+namespace signin {
+class FacebookSdk;
+class GoogleSignIn;
+}  // namespace signin
 class BgMusic;
 class DefaultScene;
 class EndlessLink;
@@ -36,9 +51,11 @@ class LaserOnOff;
 class MainMenuScript;
 class MoveEllipsePath;
 class ParticleSystemCelebration;
+class ProfileManager;
 class Player;
 class ProfileAdLink;
 class UfoScript;
+class Zod;
 class adBanner;
 class adFullScreen;
 class adReward;
@@ -85,6 +102,10 @@ class GameState {
   eng::Ref<adBanner> banner;
   eng::Ref<adFullScreen> fullScreen;
   eng::Ref<adReward> reward;
+  // The profile screen's controller while scene 1 is loaded.
+  eng::Ref<ProfileManager> profileManager;
+  // The gallery bridge, made on first use (`Zod::getInstance`).
+  std::shared_ptr<Zod> zod;
   // Registered by the controllers themselves while they live; none in level mode / outside the
   // profile screen.
   EndlessLink* endlessLink = nullptr;
@@ -93,6 +114,15 @@ class GameState {
   // ----- the platform packages this game was given (by the app, or a test) -----
   // None: no advertising in this build.
   ads::AdsSdk* adsSdk = nullptr;
+  // None: pictures cannot be picked / shared here (the screen says so).
+  gallery::GalleryPlugin* gallery = nullptr;
+  share::ShareSheet* shareSheet = nullptr;
+  // The picture on the screen now (drawn for the purpose when the run draws only on request);
+  // unset: nothing can be read back.
+  std::function<eng::Image()> readScreen;
+  // None: that way of signing in is not offered (its flow ends at once, as a cancel would).
+  signin::FacebookSdk* facebookSdk = nullptr;
+  signin::GoogleSignIn* googleSignIn = nullptr;
 
   // ----- flags -----
   // The game-running flag every moving thing obeys (`Player::runGame`).
@@ -117,6 +147,11 @@ class GameState {
   std::function<bool()> endlessOpenFactory;
   std::function<bool()> levelsOpenFactory;
   std::function<void(int)> updateDB;
+  // The open profile screen's contents and its wheel state, refreshed after a sign-in change.
+  std::function<void()> refreshProfile;
+  std::function<void()> refreshWheel;
+  // The device clock the wheel of fortune reads, Unix seconds; unset: the system clock.
+  std::function<std::int64_t()> wheelClock;
   bool (*gameRunning)() = nullptr;
 
   // ----- the class-wide general generators, made afresh (and seeded, when the run is) per game

@@ -21,6 +21,7 @@ bool UnitClass::isPremium = NIMBRA_IS_PREMIUM != 0;
 
 std::string UnitClass::urlServer = DeploymentSettings{}.urlServer;
 std::string UnitClass::urlServerImages = DeploymentSettings{}.urlServerImages;
+std::string UnitClass::urlPremium = DeploymentSettings{}.urlPremium;
 std::string UnitClass::adAPPId = DeploymentSettings{}.adAPPId;
 std::string UnitClass::adBannerId = DeploymentSettings{}.adBannerId;
 std::string UnitClass::adFullId = DeploymentSettings{}.adFullId;
@@ -31,6 +32,7 @@ std::string UnitClass::platform_ = DeploymentSettings{}.platform;
 void UnitClass::applySettings(const DeploymentSettings& settings) {
   urlServer = settings.urlServer;
   urlServerImages = settings.urlServerImages;
+  urlPremium = settings.urlPremium;
   adAPPId = settings.adAPPId;
   adBannerId = settings.adBannerId;
   adFullId = settings.adFullId;

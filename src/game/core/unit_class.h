@@ -29,6 +29,8 @@ class UnitClass {
   // Deployment settings; they hold the defaults of DeploymentSettings until applySettings runs.
   static std::string urlServer;
   static std::string urlServerImages;
+  // The premium edition's page, which the gifts tab's offer opens; empty: not offered.
+  static std::string urlPremium;
   static std::string adAPPId;
   static std::string adBannerId;
   static std::string adFullId;

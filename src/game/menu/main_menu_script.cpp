@@ -14,6 +14,7 @@
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
 #include "game/levels/bg_music.h"
+#include "game/levels/game_manager.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ eng::Prefs* prefs() {
 }  // namespace
 
 void MainMenuScript::applySprite(eng::ui::Image& image, const SpriteRef& sprite) {
+  image.texture.reset();
   if (!sprite || !sprite->texture()) {
     image.sprite.clear();
     image.region = {};
@@ -51,16 +53,22 @@ void MainMenuScript::applySprite(eng::ui::Image& image, const SpriteRef& sprite)
 
 void MainMenuScript::awake() {
   instance = this;
-  MenuHooks::updateDB = [](int whatToDoAfter) {
-    // The silent server update joins with the sign-in; until then a save stays on the device.
-    UnitClass::logMessage("updateDB(" + std::to_string(whatToDoAfter) +
-                          "): no server mirroring in this build");
+  eng::Ref<MainMenuScript> self = this;
+  MenuHooks::updateDB = [self](int whatToDoAfter) {
+    if (self) self->updateDB(whatToDoAfter);
+  };
+  // On the very first start the level mode asks for the Google sign-in once the first level is up.
+  GameManager::startGoogleSignIn = [self] {
+    if (self) self->loginWithGoogle();
   };
   AdsPlatform::initialize();
 }
 
 void MainMenuScript::onDestroy() {
-  if (instance.release(this)) MenuHooks::updateDB = nullptr;
+  if (instance.release(this)) {
+    MenuHooks::updateDB = nullptr;
+    GameManager::startGoogleSignIn = nullptr;
+  }
 }
 
 void MainMenuScript::start() {
@@ -105,8 +113,8 @@ void MainMenuScript::start() {
   if (!UnitClass::isAndroid()) {
     playMusic(false);
   } else if (userMain.isLoggedIn != 0) {
-    // The menu picture of a signed-in user comes with the sign-in; the music plays either way.
     playMusic(false);
+    confProfImg(true);
   } else if (userMain.askToLogin != 0) {
     playMusic(false);
   } else {
@@ -314,6 +322,7 @@ eng::Routine MainMenuScript::reloadInfLvlCo() {
 void MainMenuScript::loadMainMenu(int currentLevel, bool openFactory) {
   if (!allowLoadingScene) return;
   showDayAtOnce();
+  confProfImg(false);
   startRoutine(loadMainMenuCo(currentLevel, openFactory));
 }
 

@@ -25,6 +25,8 @@
 #include "engine/ui/slider.h"
 #include "game/core/menu_hooks.h"
 #include "game/core/user_class.h"
+#include "game/online/server_requests.h"
+#include "platform/signin/signin_sdk.h"
 
 class MainMenuScript final : public eng::Behaviour {
   NIMBRA_COMPONENT(MainMenuScript)
@@ -258,6 +260,35 @@ class MainMenuScript final : public eng::Behaviour {
   eng::Routine turnOffRocketNew();
   void forceOpenTheFactory();
 
+  // ===== sign-in and the menu picture =====
+  void loginWithFacebook();
+  void InitCallback();
+  void OnHideGame(bool isGameShown);
+  void AuthCallback(const signin::LoginResult& result);
+  void FetchProfileCallback(const signin::GraphResult& result);
+  void loginWithGoogle();
+  void logOutUserGoogle();
+  void signInComplete(int provider);
+  // 0: silent update of a signed-in record; -1: sign-out; anything else hides the loading dialog.
+  void updateDB(int whatToDoAfter);
+  eng::Routine signInUserNotSet();
+  eng::Routine signInUserSet(int whatToDoAfter);
+  void confProfImg(bool forceLoad);
+  eng::Routine GetTexture(std::string url);
+  void setProfImgMainMenu(const SpriteRef& sprite, const std::shared_ptr<eng::Texture>& webTexture);
+  void removeProfImgMainMenu();
+  void setProfTabElem();
+  // The desktop's local identity: shows the dialog; `done` gets what was typed, or false when the
+  // player cancelled (a second ask while it shows cancels the first).
+  using LocalIdentityDone =
+      std::function<void(bool given, const std::string& name, const std::string& email)>;
+  void askLocalIdentity(LocalIdentityDone done);
+  // The dialog's buttons. Signing in with an empty name or an address that is no address plays
+  // the error click and keeps the dialog up.
+  void onLocalIdentityAnswer(bool signIn);
+  eng::Ref<eng::Object> localIdentityDialog;
+  eng::Ref<eng::ui::InputField> localNameField, localEmailField;
+
   // Shows a sprite in a user-interface image (the image names its texture and region).
   static void applySprite(eng::ui::Image& image, const SpriteRef& sprite);
 
@@ -283,6 +314,13 @@ class MainMenuScript final : public eng::Behaviour {
   void setHandleSprite(eng::ui::Image* handle, int spriteIndex);
   void triggerMenu(const char* trigger);
 
+  // What the server routines do for other screens after a sign-in change.
+  online::ServerScreenHooks signInHooks();
+  void installGoogleConfiguration();
+  void logInFacebook();
+
   eng::RoutineHandle pingCo_;
+  eng::RoutineHandle pictureCo_;
+  LocalIdentityDone localIdentityDone_;
   eng::RoutineHandle rocketNewCo_;
 };

@@ -33,10 +33,15 @@ void showProblem(MainMenuScript& menu, const ServerOutcome& o) {
   menu.turnOnErrorMsgDialog(o.kind == Kind::Refusal ? o.msg : MainMenuScript::DEFAULT_ERROR_TEXT);
 }
 
-// A successful sign-in: the server's record replaces the live one.
+// A successful sign-in: the server's record replaces the live one. The server does not keep the
+// device's own counters (it answers askToLogin 2 and no deaths), so those stay as they were.
 void adoptUser(MainMenuScript& menu, const ServerOutcome& o, const ServerScreenHooks& hooks,
                bool refreshProfile) {
+  const UserClass before = menu.userMain;
   menu.userMain = *o.user;
+  menu.userMain.askToLogin = before.askToLogin;
+  menu.userMain.diedOnWhatLvl = before.diedOnWhatLvl;
+  menu.userMain.numOfDeathOnLvl = before.numOfDeathOnLvl;
   menu.userMain.saveToPref(false);
   call(hooks.reloadMenuPicture);
   call(hooks.refreshWheel);
