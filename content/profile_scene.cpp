@@ -70,8 +70,8 @@ eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object*
 
 // The round frame with a picture that keeps its proportions inside it.
 eng::ui::Image& framedPicture(eng::Scene& scene, const std::string& frameName,
-                          const std::string& imageName, eng::Object* parent, eng::Vec2 pos,
-                          float size) {
+                              const std::string& imageName, eng::Object* parent, eng::Vec2 pos,
+                              float size) {
   eng::Object& frame = rect(scene, frameName, parent, pos, {size, size});
   picture(frame, "button_round");
   eng::Object& img = rect(scene, imageName, &frame, {0, 0}, {size * 0.8f, size * 0.8f});
@@ -85,8 +85,7 @@ void decorations(eng::Scene& scene, eng::Object* parent, ProfileManager& p) {
   const eng::Vec2 at[] = {{-430, 620}, {430, 620}, {-440, 180}, {440, 180}};
   for (int i = 0; i < 4; ++i) {
     eng::Object& o = rect(scene, "ProfileDeco" + std::to_string(i), parent, at[i], {70, 70});
-    picture(o, "confetti_star", i % 2 ? GOLD : eng::Color{0.6f, 0.85f, 1, 1}).raycastTarget =
-        false;
+    picture(o, "confetti_star", i % 2 ? GOLD : eng::Color{0.6f, 0.85f, 1, 1}).raycastTarget = false;
     p.menuRbs.emplace_back(o.getComponent<RectTransform>());
   }
 }
@@ -120,8 +119,7 @@ void buildProfileTab(eng::Scene& scene, eng::Object& canvas, ProfileManager& p,
   nick.bestFit = true;
   nick.minSize = 40;
   nick.maxSize = 76;
-  eng::Object& premiumTxt =
-      rect(scene, "premiumAppTxt", &content, {0, 205}, {500, 50});
+  eng::Object& premiumTxt = rect(scene, "premiumAppTxt", &content, {0, 205}, {500, 50});
   auto& pt = premiumTxt.addComponent<Text>();
   pt.text = "Premium pilot";
   pt.fontSize = 40;
@@ -142,14 +140,13 @@ void buildProfileTab(eng::Scene& scene, eng::Object& canvas, ProfileManager& p,
   auto* statsRect = stats.getComponent<RectTransform>();
   statsRect->setAnchors({0.5f, 0}, {0.5f, 0});
   picture(stats, "panel");
-  const char* names[] = {"highScoreTxtNum", "lvlsCompletedTxtNum", "rocketsTxtNum",
-                         "astroTxtNum"};
+  const char* names[] = {"highScoreTxtNum", "lvlsCompletedTxtNum", "rocketsTxtNum", "astroTxtNum"};
   const char* captions[] = {"Endless high score", "Levels completed", "Rockets",
                             "Astronauts collected"};
   for (int i = 0; i < 4; ++i) {
     const float y = 165 - 110.0f * i;
-    Text& c = label(scene, std::string(names[i]) + "Caption", &stats, captions[i], 48,
-                    {-115, y}, {560, 90}, INK);
+    Text& c = label(scene, std::string(names[i]) + "Caption", &stats, captions[i], 48, {-115, y},
+                    {560, 90}, INK);
     c.alignment = TextAnchor::MiddleLeft;
     Text& v = label(scene, names[i], &stats, "0", 56, {285, y}, {240, 90}, INK);
     v.alignment = TextAnchor::MiddleRight;
@@ -163,8 +160,8 @@ void buildProfileTab(eng::Scene& scene, eng::Object& canvas, ProfileManager& p,
              [prof] {
                if (prof) prof->manageDialogs(ProfileManager::DIALOG_LOG_IN);
              });
-  wideButton(scene, "LogOutBtn", &hideable, {-235, -540}, {420, 140}, "button_secondary",
-             "LOG OUT", on(prof, &ProfileManager::showLogOutDialog));
+  wideButton(scene, "LogOutBtn", &hideable, {-235, -540}, {420, 140}, "button_secondary", "LOG OUT",
+             on(prof, &ProfileManager::showLogOutDialog));
   wideButton(scene, "ShareBtn", &hideable, {235, -540}, {420, 140}, "button_primary", "SHARE",
              on(prof, &ProfileManager::onClickScreenCaptureButton));
 }
@@ -226,24 +223,24 @@ void buildDialogs(eng::Scene& scene, eng::Object& canvas, ProfileManager& p, con
   picture(backdrop, "", DIM);
 
   eng::Object& logIn = dialog(scene, backdrop, "logInParent", "Log in to keep your progress", 760);
-  wideButton(scene, "LogInFacebookBtn", &logIn, {0, 60}, {620, 140}, "button_primary",
-             "FACEBOOK", on(prof, &ProfileManager::loginWithFacebook));
+  wideButton(scene, "LogInFacebookBtn", &logIn, {0, 60}, {620, 140}, "button_primary", "FACEBOOK",
+             on(prof, &ProfileManager::loginWithFacebook));
   wideButton(scene, "LogInGoogleBtn", &logIn, {0, -110}, {620, 140}, "button_primary", "GOOGLE",
              on(prof, &ProfileManager::loginWithGoogle));
   wideButton(scene, "LogInCancelBtn", &logIn, {0, -270}, {420, 120}, "button_secondary", "CANCEL",
              on(prof, &ProfileManager::cancelLogInDialog));
 
   eng::Object& logOut = dialog(scene, backdrop, "logOutParent", "Log out?", 560);
-  wideButton(scene, "LogOutConfirmBtn", &logOut, {0, -10}, {520, 140}, "button_primary",
-             "LOG OUT", on(prof, &ProfileManager::logOutBtnClick));
-  wideButton(scene, "LogOutCancelBtn", &logOut, {0, -170}, {420, 120}, "button_secondary",
-             "CANCEL", on(prof, &ProfileManager::cancelLogInDialog));
+  wideButton(scene, "LogOutConfirmBtn", &logOut, {0, -10}, {520, 140}, "button_primary", "LOG OUT",
+             on(prof, &ProfileManager::logOutBtnClick));
+  wideButton(scene, "LogOutCancelBtn", &logOut, {0, -170}, {420, 120}, "button_secondary", "CANCEL",
+             on(prof, &ProfileManager::cancelLogInDialog));
 
   eng::Object& withPicture = dialog(scene, backdrop, "profOptionsParent1", "Your picture", 760);
   wideButton(scene, "PicGalleryBtn1", &withPicture, {0, 60}, {620, 140}, "button_primary",
              "NEW PICTURE", on(prof, &ProfileManager::openGallery));
-  wideButton(scene, "PicRemoveBtn", &withPicture, {0, -110}, {620, 140}, "button_primary",
-             "REMOVE", on(prof, &ProfileManager::removeProfileImage));
+  wideButton(scene, "PicRemoveBtn", &withPicture, {0, -110}, {620, 140}, "button_primary", "REMOVE",
+             on(prof, &ProfileManager::removeProfileImage));
   wideButton(scene, "PicCancelBtn1", &withPicture, {0, -270}, {420, 120}, "button_secondary",
              "CANCEL", on(prof, &ProfileManager::cancelLogInDialog));
 
@@ -275,8 +272,8 @@ void buildDialogs(eng::Scene& scene, eng::Object& canvas, ProfileManager& p, con
         {820, 70}, {0.75f, 0.10f, 0.12f, 1});
   wideButton(scene, "NickSaveBtn", &nick, {-210, -200}, {360, 130}, "button_primary", "SAVE",
              on(prof, &ProfileManager::clickSaveNewNickname));
-  wideButton(scene, "NickCancelBtn", &nick, {210, -200}, {360, 130}, "button_secondary",
-             "CANCEL", on(prof, &ProfileManager::cancelLogInDialog));
+  wideButton(scene, "NickCancelBtn", &nick, {210, -200}, {360, 130}, "button_secondary", "CANCEL",
+             on(prof, &ProfileManager::cancelLogInDialog));
 
   backdrop.setActive(false);
   (void)p;

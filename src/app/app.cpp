@@ -183,9 +183,9 @@ App::App(Options options) : options_(std::move(options)) {
   // Pictures come from the desktop's file chooser or a file dropped on the window; a headless run
   // opens no windows of its own (the driver's `drop` stands in for the player). A shared picture
   // stays in the cache folder, which the desktop player opens.
-  gallery_ = options_.headless ? std::make_unique<gallery::DesktopGallery>(
-                                     std::vector<std::string>{})
-                               : std::make_unique<gallery::DesktopGallery>();
+  gallery_ = options_.headless
+                 ? std::make_unique<gallery::DesktopGallery>(std::vector<std::string>{})
+                 : std::make_unique<gallery::DesktopGallery>();
   share_ = std::make_unique<share::DesktopShare>(!options_.headless);
   world_->attachment<GameState>().gallery = gallery_.get();
   world_->attachment<GameState>().shareSheet = share_.get();

@@ -189,11 +189,11 @@ namespace {
 TEST_F(MenuDriver, TheProfileScreensButtonsAnswerToClick) {
   prefs->setString(PrefsX::playerPrefKey, R"({"astroNum":7,"askToLogin":2})");
   start();
-  auto a = run(
-      "click ProfileBtn\nstep 10\nstate\nget giftsContent\nclick menuProfileBtn\nstep 2\n"
-      "get profileContent\nget numAstroProfileTxt\nclick ProfImgBtn\nstep 2\nget logInParent\n"
-      "click LogInCancelBtn\nstep 2\nget loginOptions\nclick leaderboardBtn\nstep 2\n"
-      "get leaderboardContent\nget profileContent\nclick backBtn\nstep 10\nstate\n");
+  auto a =
+      run("click ProfileBtn\nstep 10\nstate\nget giftsContent\nclick menuProfileBtn\nstep 2\n"
+          "get profileContent\nget numAstroProfileTxt\nclick ProfImgBtn\nstep 2\nget logInParent\n"
+          "click LogInCancelBtn\nstep 2\nget loginOptions\nclick leaderboardBtn\nstep 2\n"
+          "get leaderboardContent\nget profileContent\nclick backBtn\nstep 10\nstate\n");
   ASSERT_EQ(a.size(), 21u);
   for (const Json& j : a) EXPECT_EQ(j["ok"], true) << j.dump();
   EXPECT_EQ(a[2]["scenes"], Json::parse("[0,1]"));

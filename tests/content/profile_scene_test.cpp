@@ -72,7 +72,8 @@ TEST_F(ProfileScene, EveryNamedObjectIsFoundAndTheEditionDecidesThePremiumOnes) 
     };
     for (const auto& [name, ok] : found) EXPECT_TRUE(ok) << name;
     EXPECT_EQ(p.menuRbs.size(), 4u);
-    for (const char* name : {"premiumAppImg", "premiumAppImg2a", "premiumAppImg2b", "premiumAppTxt"})
+    for (const char* name :
+         {"premiumAppImg", "premiumAppImg2a", "premiumAppImg2b", "premiumAppTxt"})
       EXPECT_EQ(obj(name).activeSelf(), premium) << name;
     // The screen starts on the gifts tab with no dialog.
     EXPECT_TRUE(p.giftsContent->activeInHierarchy());

@@ -268,6 +268,28 @@ TEST_P(UiDrawing, SlicedPanelsKeepThePicturesCorners) {
   EXPECT_TRUE(near(px(img, 230, 960), BACKGROUND)) << "nothing outside the panel";
 }
 
+TEST_P(UiDrawing, APictureMadeInCodeIsDrawnInPlaceOfTheSpriteName) {
+  // A downloaded picture has no file: the image holds the texture itself. Left half green, right
+  // half blue, so a region and the picture's orientation both show.
+  Image art(40, 20, GREEN);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 20; x < 40; ++x) art.setPixel(x, y, BLUE);
+  Object& canvas = this->canvas("Canvas");
+  ui::Image& whole = image(canvas, "Whole", {-200, 0}, {200, 100}, Color::white());
+  whole.sprite = "no/such/file.png";  // the texture wins over the name
+  whole.texture = Texture::fromImage(art, "downloaded picture");
+  ui::Image& half = image(canvas, "Half", {200, 0}, {200, 100}, Color::white());
+  half.texture = whole.texture;
+  half.region = {20, 0, 20, 20};
+  EXPECT_EQ(whole.nativeSize(), (Vec2{40, 20}));
+  Image img = frame();
+  EXPECT_TRUE(near(px(img, 260, 960), GREEN));  // Whole spans x 240..440
+  EXPECT_TRUE(near(px(img, 420, 960), BLUE));
+  EXPECT_TRUE(near(px(img, 660, 960), BLUE));  // Half spans x 640..840, all of it blue
+  EXPECT_TRUE(near(px(img, 820, 960), BLUE));
+  EXPECT_TRUE(near(px(img, 540, 960), BACKGROUND));
+}
+
 TEST_P(UiDrawing, ChangingTextsAreDrawnAnewWithoutPilingUpPictures) {
   if (!fontsAvailable()) GTEST_SKIP() << "no font at " << TextMesh::DEFAULT_FONT;
   Object& canvas = this->canvas("Canvas");

@@ -24,10 +24,10 @@
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
 #include "game/online/server_requests.h"
-#include "platform/gallery/fake_gallery.h"
-#include "platform/share/share_sheet.h"
 #include "loopback_server.h"
 #include "menu_server_fixture.h"
+#include "platform/gallery/fake_gallery.h"
+#include "platform/share/share_sheet.h"
 
 namespace {
 
@@ -186,7 +186,10 @@ TEST_F(ProfileScreen, NicknamesAreCheckedThenSentInLowerCase) {
   EXPECT_FALSE(shown("descTxtNick"));
 
   // Refused: the hint, the error click, the dialog stays and nothing is sent.
-  for (const char* bad : {"", "ab c", "\xC4\x8D" "ika", "ab-c", " "}) {
+  for (const char* bad : {"", "ab c",
+                          "\xC4\x8D"
+                          "ika",
+                          "ab-c", " "}) {
     stopErrorClick();
     typeNickname(bad);
     click("NickSaveBtn");
@@ -222,8 +225,8 @@ TEST_F(ProfileScreen, LeavingWhileANicknameIsOnItsWayTakesTheLoadingDialogAway) 
   start(returning());
   signIn("pilot@example.rs", "pilot");
   testnet::LoopbackServer held;
-  held.answer("/android/kesh/updateNickname.php", {200, R"({"success":1})", "application/json",
-                                                  false, true});
+  held.answer("/android/kesh/updateNickname.php",
+              {200, R"({"success":1})", "application/json", false, true});
   const std::string saved = UnitClass::urlServer;
   UnitClass::urlServer = held.base() + "/android/kesh/";
   openProfile();
@@ -368,10 +371,12 @@ TEST_F(ProfileScreen, SharingTakesThePictureInTheSharingLayout) {
     world_->attachment<GameState>().readScreen = [&] {
       ++reads;
       P& p = profile();
-      seen = {p.nimbraPromoImg->activeSelf(), p.backBtn->activeSelf(),
+      seen = {p.nimbraPromoImg->activeSelf(),
+              p.backBtn->activeSelf(),
               p.giftsBtn->activeSelf() || p.leaderboardBtn->activeSelf() ||
                   p.menuProfileBtn->activeSelf(),
-              p.hideableElements->activeSelf(), p.statHolder->anchoredPosition.y,
+              p.hideableElements->activeSelf(),
+              p.statHolder->anchoredPosition.y,
               p.nicknameTxt->text};
       return eng::Image(8, 6, eng::Color::white());
     };

@@ -11,8 +11,10 @@
 #include "game/core/menu_hooks.h"
 #include "game/online/server_protocol.h"
 #include "game/online/signin_platform.h"
+#include "identity_provider.h"
 #include "loopback_server.h"
 #include "menu_server_fixture.h"
+#include "platform/signin/desktop_signin.h"
 #include "platform/signin/fake_signin.h"
 
 namespace {
@@ -349,6 +351,42 @@ TEST_F(SignInMenu, TheFacebookScreenCoveringTheGameStopsGameTime) {
   facebook_.coverGame(false);
   steps(2);
   EXPECT_EQ(world_->timeScale(), 1);
+}
+
+// The desktop's own Facebook login, the provider played by a stand-in on 127.0.0.1 and the
+// browser by the test: the menu signs the player in to the reference server.
+TEST_F(SignInMenu, FacebookThroughTheBrowserSignsInToTheServer) {
+  testnet::IdentityProvider idp;
+  idp.profileJson = R"({"id":"1029384756","name":"Ana Kovac","email":"ana@example.org"})";
+  testnet::Browser browser;
+  std::unique_ptr<signin::DesktopFacebook> facebook;
+  start(localPlayer(), [&](eng::World& w) {
+    facebook =
+        std::make_unique<signin::DesktopFacebook>(w, idp.client("/graph/me?fields=id,name,email"),
+                                                  idp.base() + "/graph", nullptr, browser.opener());
+    w.attachment<GameState>().facebookSdk = facebook.get();
+  });
+  menu().setLoadingDialogActive(true);
+  menu().loginWithFacebook();
+  ASSERT_TRUE(stepUntil([&] { return signedIn() || errorShown(); }));
+  ASSERT_FALSE(errorShown()) << menu().errorMsg->text;
+  ASSERT_TRUE(stepUntil([&] { return idp.pictureTokens().size() == 1; }));
+  settle();
+  const UserClass& u = menu().userMain;
+  EXPECT_EQ(u.loginMethod, UnitClass::LMETHOD_FACEBOOK);
+  EXPECT_EQ(u.mail, "ana@example.org");
+  EXPECT_EQ(u.astroNum, 57);
+  EXPECT_EQ(u.profileImg, idp.base() + "/graph/1029384756/picture?height=300&width=300");
+  auto stored = storage_->user(u.id);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->mail, "ana@example.org");
+  EXPECT_EQ(stored->profileImg.find("access_token"), std::string::npos);
+  // Only the provider's own picture address got the token.
+  EXPECT_EQ(idp.pictureTokens()[0], "AT-very-secret");
+  EXPECT_EQ(idp.profilePaths().back(), "/graph/me?fields=name,email");
+  EXPECT_FALSE(pictureFrameShown());
+  for (const std::string& l : logLines_) EXPECT_EQ(l.find("AT-very-secret"), std::string::npos);
+  world_.reset();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/prefs.h"
+#include "engine/world.h"
 #include "platform/signin/desktop_signin.h"
 
 namespace {
@@ -72,6 +73,50 @@ TEST_F(LocalIdentityTest, ThePlayerIsAskedOnceAndAnAnswerThatIsNoIdentityIsNotKe
 TEST_F(LocalIdentityTest, WithNobodyToAskThereIsNoIdentity) {
   LocalIdentity local("Ana", "", nullptr);
   EXPECT_FALSE(resolve(local));
+}
+
+TEST_F(LocalIdentityTest, FacebookWithoutAnAppIdLogsInTheLocalIdentity) {
+  eng::World world;
+  signin::DesktopSignInSettings settings;
+  settings.localName = "Desk Pilot";
+  settings.localEmail = "desk@example.org";
+  int opened = 0;
+  auto packages = signin::makeDesktopSignIn(world, settings, ask, [&](const std::string&) {
+    ++opened;
+    return true;
+  });
+  signin::FacebookSdk& fb = *packages.facebook;
+  bool initialised = false;
+  fb.init([&] { initialised = true; }, nullptr);
+  std::optional<signin::LoginResult> login;
+  fb.logInWithReadPermissions({"public_profile", "email"},
+                              [&](const signin::LoginResult& r) { login = r; });
+  for (int i = 0; i < 3; ++i) world.step();
+  ASSERT_TRUE(initialised);
+  ASSERT_TRUE(login);
+  EXPECT_FALSE(login->cancelled);
+  EXPECT_TRUE(fb.isLoggedIn());
+  std::optional<signin::GraphResult> graph;
+  fb.api("/me?fields=name,email", signin::HttpMethod::GET, {},
+         [&](const signin::GraphResult& r) { graph = r; });
+  for (int i = 0; i < 2; ++i) world.step();
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(graph->resultDictionary.at("name"), "Desk Pilot");
+  EXPECT_EQ(graph->resultDictionary.at("email"), "desk@example.org");
+  EXPECT_EQ(graph->resultDictionary.at("id").size(), 15u);
+  EXPECT_EQ(fb.graphBaseUrl(), "");
+  EXPECT_EQ(fb.currentAccessToken()->tokenString, "");
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(asked, 0);
+
+  // Google the same way: no browser, the same person.
+  std::optional<signin::SignInTask> task;
+  packages.google->signIn([&](const signin::SignInTask& t) { task = t; });
+  for (int i = 0; i < 2; ++i) world.step();
+  ASSERT_TRUE(task && task->result);
+  EXPECT_EQ(task->result->email, "desk@example.org");
+  EXPECT_FALSE(task->result->imageUrl);
+  EXPECT_EQ(opened, 0);
 }
 
 }  // namespace

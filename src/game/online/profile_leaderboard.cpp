@@ -27,6 +27,7 @@ T* partOfRow(eng::Object& row, std::string_view name) {
 void ProfileManager::openLeaderboard() {
   playClick();
   getAllBestUsers();
+  markTab(leaderboardBtn);
   setActive(leaderboardContent, true);
   setActive(profileContent, false);
   setActive(giftsContent, false);

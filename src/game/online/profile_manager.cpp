@@ -1,6 +1,9 @@
 // The profile screen's set-up, tabs, dialogs, statistics, back key and sign-in entry points.
 #include "game/online/profile_manager.h"
 
+#include <map>
+#include <string_view>
+
 #include "engine/log.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
@@ -93,81 +96,94 @@ void ProfileManager::start() {
   if (MainMenuScript* m = menuScript()) m->setAstroNumBefore();
 }
 
+namespace {
+
+// Where each named object of the canvas goes: its object, or one of its components, into the
+// field of the same name.
+using Slot = std::function<void(ProfileManager&, eng::Object&)>;
+template <class T>
+Slot slot(eng::Ref<T> ProfileManager::*field) {
+  return [field](ProfileManager& p, eng::Object& o) { store(p.*field, o); };
+}
+
+const std::map<std::string_view, Slot>& namedSlots() {
+  using P = ProfileManager;
+  static const std::map<std::string_view, Slot> table = {
+      {"profileContent", slot(&P::profileContent)},
+      {"leaderboardContent", slot(&P::leaderboardContent)},
+      {"giftsContent", slot(&P::giftsContent)},
+      {"menuProfileBtn", slot(&P::menuProfileBtn)},
+      {"leaderboardBtn", slot(&P::leaderboardBtn)},
+      {"giftsBtn", slot(&P::giftsBtn)},
+      {"backBtn", slot(&P::backBtn)},
+      {"profOptionsParent1", slot(&P::profOptionsParent1)},
+      {"profOptionsParent2", slot(&P::profOptionsParent2)},
+      {"logOutParent", slot(&P::logOutParent)},
+      {"logInParent", slot(&P::logInParent)},
+      {"newNicknameParent", slot(&P::newNicknameParent)},
+      {"loginOptions", slot(&P::loginOptions)},
+      {"profImg", slot(&P::profImg)},
+      {"nicknameTxt", slot(&P::nicknameTxt)},
+      {"descTxt", slot(&P::descTxt)},
+      {"editBtn", slot(&P::editBtn)},
+      {"editTxt", slot(&P::editTxt)},
+      {"nickEditText", slot(&P::nickEditText)},
+      {"descTxtNick", slot(&P::descTxtNick)},
+      {"highScoreTxtNum", slot(&P::highScoreTxtNum)},
+      {"lvlsCompletedTxtNum", slot(&P::lvlsCompletedTxtNum)},
+      {"rocketsTxtNum", slot(&P::rocketsTxtNum)},
+      {"astroTxtNum", slot(&P::astroTxtNum)},
+      {"numAstroProfileTxt", slot(&P::numAstroProfileTxt)},
+      {"statHolder", slot(&P::statHolder)},
+      {"hideableElements", slot(&P::hideableElements)},
+      {"nimbraPromoImg", slot(&P::nimbraPromoImg)},
+      {"astroNum",
+       [](P& p, eng::Object& o) {
+         store(p.astroNum, o);
+         store(p.astroNumTxt, o);
+       }},
+      {"astroImg", slot(&P::astroImg)},
+      {"spinAgain", slot(&P::spinAgain)},
+      {"statusDesc", slot(&P::statusDesc)},
+      {"getPremiumObject", slot(&P::getPremiumObject)},
+      {"LogInBtn", slot(&P::logInBtn)},
+      {"LogOutBtn", slot(&P::logOutBtn)},
+  };
+  return table;
+}
+
+}  // namespace
+
 void ProfileManager::findNamedObjects() {
   if (!canvas) return;
-  eng::Ref<ProfileManager> self(this);
-  auto listen = [](eng::Object& o, std::function<void()> fn) {
-    if (auto* b = o.getComponent<eng::ui::Button>()) b->onClick.addListener(std::move(fn));
-  };
-  const std::vector<eng::Object*> all = [&] {
-    std::vector<eng::Object*> out;
-    std::vector<eng::Object*> todo{canvas.get()};
-    while (!todo.empty()) {
-      eng::Object* o = todo.back();
-      todo.pop_back();
-      out.push_back(o);
-      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
-        todo.push_back(it->get());
-    }
-    return out;
-  }();
-  for (eng::Object* op : all) {
-    eng::Object& o = *op;
+  std::vector<eng::Object*> todo{canvas.get()};
+  while (!todo.empty()) {
+    eng::Object& o = *todo.back();
+    todo.pop_back();
+    for (auto it = o.children().rbegin(); it != o.children().rend(); ++it)
+      todo.push_back(it->get());
     const std::string& n = o.name;
     wheelParts.take(n, o);
-    if (n == "profileContent") store(profileContent, o);
-    else if (n == "leaderboardContent") store(leaderboardContent, o);
-    else if (n == "giftsContent") store(giftsContent, o);
-    else if (n == "menuProfileBtn") {
-      store(menuProfileBtn, o);
-      listen(o, [self] {
-        if (self) self->openProfileContent(true);
-      });
-    } else if (n == "leaderboardBtn") {
-      store(leaderboardBtn, o);
-      listen(o, [self] {
-        if (self) self->openLeaderboard();
-      });
-    } else if (n == "giftsBtn") {
-      store(giftsBtn, o);
-      listen(o, [self] {
-        if (self) self->openGifts();
-      });
-    } else if (n == "backBtn") store(backBtn, o);
-    else if (n == "profOptionsParent1") store(profOptionsParent1, o);
-    else if (n == "profOptionsParent2") store(profOptionsParent2, o);
-    else if (n == "logOutParent") store(logOutParent, o);
-    else if (n == "logInParent") store(logInParent, o);
-    else if (n == "newNicknameParent") store(newNicknameParent, o);
-    else if (n == "loginOptions") store(loginOptions, o);
-    else if (n == "profImg") store(profImg, o);
-    else if (n == "nicknameTxt") store(nicknameTxt, o);
-    else if (n == "descTxt") store(descTxt, o);
-    else if (n == "editBtn") store(editBtn, o);
-    else if (n == "editTxt") store(editTxt, o);
-    else if (n == "nickEditText") store(nickEditText, o);
-    else if (n == "descTxtNick") store(descTxtNick, o);
-    else if (n == "highScoreTxtNum") store(highScoreTxtNum, o);
-    else if (n == "lvlsCompletedTxtNum") store(lvlsCompletedTxtNum, o);
-    else if (n == "rocketsTxtNum") store(rocketsTxtNum, o);
-    else if (n == "astroTxtNum") store(astroTxtNum, o);
-    else if (n == "numAstroProfileTxt") store(numAstroProfileTxt, o);
-    else if (n == "statHolder") store(statHolder, o);
-    else if (n == "hideableElements") store(hideableElements, o);
-    else if (n == "nimbraPromoImg") store(nimbraPromoImg, o);
-    else if (n == "astroNum") {
-      store(astroNum, o);
-      store(astroNumTxt, o);
-    } else if (n == "astroImg") store(astroImg, o);
-    else if (n == "spinAgain") store(spinAgain, o);
-    else if (n == "statusDesc") store(statusDesc, o);
-    else if (n == "getPremiumObject") store(getPremiumObject, o);
-    else if (n == "LogInBtn") store(logInBtn, o);
-    else if (n == "LogOutBtn") store(logOutBtn, o);
-    else if (n == "premiumAppImg" || n == "premiumAppImg2a" || n == "premiumAppImg2b" ||
-             n == "premiumAppTxt")
+    if (auto it = namedSlots().find(n); it != namedSlots().end()) it->second(*this, o);
+    if (n == "premiumAppImg" || n == "premiumAppImg2a" || n == "premiumAppImg2b" ||
+        n == "premiumAppTxt")
       o.setActive(UnitClass::isPremium);
   }
+  // The three tab buttons.
+  eng::Ref<ProfileManager> self(this);
+  auto listen = [](const eng::Ref<eng::Object>& o, std::function<void()> fn) {
+    if (!o) return;
+    if (auto* b = o->getComponent<eng::ui::Button>()) b->onClick.addListener(std::move(fn));
+  };
+  listen(menuProfileBtn, [self] {
+    if (self) self->openProfileContent(true);
+  });
+  listen(leaderboardBtn, [self] {
+    if (self) self->openLeaderboard();
+  });
+  listen(giftsBtn, [self] {
+    if (self) self->openGifts();
+  });
 }
 
 void ProfileManager::update() {
@@ -213,8 +229,18 @@ void ProfileManager::showDefaultPicture() {
   setAspect(*profImg, 1);
 }
 
+void ProfileManager::markTab(const eng::Ref<eng::Object>& open) {
+  // The open tab's button in full colour, the others dimmed.
+  for (const eng::Ref<eng::Object>* b : {&menuProfileBtn, &leaderboardBtn, &giftsBtn}) {
+    if (!*b) continue;
+    if (auto* img = (*b)->getComponent<eng::ui::Image>())
+      img->color = b->get() == open.get() ? eng::Color::white() : eng::Color{0.62f, 0.6f, 0.78f, 1};
+  }
+}
+
 void ProfileManager::openProfileContent(bool actuallyOpen) {
   if (actuallyOpen) {
+    markTab(menuProfileBtn);
     playClick();
     setActive(profileContent, true);
     setActive(leaderboardContent, false);
@@ -262,13 +288,14 @@ void ProfileManager::openProfileContent(bool actuallyOpen) {
   if (rocketsTxtNum) rocketsTxtNum->text = count;
   if (astroTxtNum) {
     const std::int64_t all = static_cast<std::int64_t>(u.astroNum) + spent;
-    astroTxtNum->text = UnitClass::formatNumber(
-        static_cast<std::int32_t>(std::min<std::int64_t>(all, INT32_MAX)));
+    astroTxtNum->text =
+        UnitClass::formatNumber(static_cast<std::int32_t>(std::min<std::int64_t>(all, INT32_MAX)));
   }
   if (numAstroProfileTxt) numAstroProfileTxt->text = std::to_string(u.astroNum);
 }
 
 void ProfileManager::openGifts() {
+  markTab(giftsBtn);
   if (wheel) wheel->openGifts();
 }
 

@@ -144,6 +144,7 @@ class ProfileManager final : public eng::Behaviour {
 
  private:
   void findNamedObjects();
+  void markTab(const eng::Ref<eng::Object>& open);
   void playClick();
   void playErrorClick();
   void showDefaultPicture();

@@ -9,8 +9,8 @@
 #include "game/core/unit_class.h"
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
-#include "game/online/signin_platform.h"
 #include "game/online/server_requests.h"
+#include "game/online/signin_platform.h"
 #include "game/online/zod.h"
 
 namespace {
@@ -57,7 +57,8 @@ bool ProfileManager::nicknameAllowed(const std::string& nickname) {
 }
 
 void ProfileManager::changeNicknameDialog() {
-  if (const UserClass* u = user(); u && nickEditText) nickEditText->setTextWithoutNotify(u->nickname);
+  if (const UserClass* u = user(); u && nickEditText)
+    nickEditText->setTextWithoutNotify(u->nickname);
   if (descTxtNick) descTxtNick->setActive(false);
   manageDialogs(DIALOG_CHANGE_NICKNAME);
 }
@@ -173,8 +174,9 @@ eng::Routine ProfileManager::UploadNewCustomImg(std::string url) {
   hooks.enablePictureControls = [self] {
     if (self) self->enableChangeProgImg = true;
   };
-  std::vector<std::uint8_t> bytes =
-      action == online::PictureAction::Upload ? std::move(pictureBytes_) : std::vector<std::uint8_t>{};
+  std::vector<std::uint8_t> bytes = action == online::PictureAction::Upload
+                                        ? std::move(pictureBytes_)
+                                        : std::vector<std::uint8_t>{};
   pictureBytes_.clear();
   return online::changePicture(action, std::move(bytes), std::move(hooks));
 }
@@ -189,8 +191,8 @@ eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
   };
   auto arrival = std::make_shared<Arrival>();
   std::string token = providerToken(url);
-  const eng::RoutineHandle h = startRoutine(
-      online::downloadPicture(std::move(url), std::move(token), [arrival](std::shared_ptr<eng::Texture> t) {
+  const eng::RoutineHandle h = startRoutine(online::downloadPicture(
+      std::move(url), std::move(token), [arrival](std::shared_ptr<eng::Texture> t) {
         arrival->texture = std::move(t);
         arrival->done = true;
       }));

@@ -23,8 +23,7 @@ namespace {
 std::vector<std::string> chooserArguments(const std::string& path) {
   const std::string name = std::filesystem::path(path).filename().string();
   if (name == "kdialog")
-    return {path, "--title", "Choose a picture", "--getopenfilename", ".",
-            "image/png image/jpeg"};
+    return {path, "--title", "Choose a picture", "--getopenfilename", ".", "image/png image/jpeg"};
   if (name == "zenity")
     return {path, "--file-selection", "--title=Choose a picture",
             "--file-filter=Pictures | *.png *.PNG *.jpg *.JPG *.jpeg *.JPEG"};
@@ -131,8 +130,7 @@ void DesktopGallery::pollChooser() {
   out_ = -1;
   pid_ = -1;
   const bool chosen = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  while (!output_.empty() && (output_.back() == '\n' || output_.back() == '\r'))
-    output_.pop_back();
+  while (!output_.empty() && (output_.back() == '\n' || output_.back() == '\r')) output_.pop_back();
   // Cancelled (a non-zero exit) or nothing printed: no pick, no message.
   if (chosen && !output_.empty() && output_.find('\n') == std::string::npos) take(output_);
   output_.clear();

@@ -31,8 +31,8 @@ PictureFile readPictureFile(const std::filesystem::path& path) {
   }
   std::ifstream in(path, std::ios::binary);
   out.bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out.bytes.data()),
-                           static_cast<std::streamsize>(size))) {
+  if (size > 0 &&
+      !in.read(reinterpret_cast<char*>(out.bytes.data()), static_cast<std::streamsize>(size))) {
     out.bytes.clear();
     out.problem = "That picture could not be read";
     return out;

@@ -77,6 +77,14 @@ DesktopGoogle::~DesktopGoogle() {
 
 void DesktopGoogle::signIn(std::function<void(const SignInTask&)> continuation) {
   if (!client_.configured()) {
+    if (!local_) {
+      queue_.post([continuation] {
+        SignInTask task;
+        task.isCanceled = true;
+        continuation(task);
+      });
+      return;
+    }
     local_->resolve([this, continuation](std::optional<Identity> who) {
       SignInTask task;
       if (who)
@@ -155,6 +163,14 @@ void DesktopFacebook::init(std::function<void()> onInitComplete, std::function<v
 void DesktopFacebook::logInWithReadPermissions(const std::vector<std::string>& permissions,
                                                std::function<void(const LoginResult&)> callback) {
   if (!client_.configured()) {
+    if (!local_) {
+      queue_.post([callback] {
+        LoginResult r;
+        r.cancelled = true;
+        callback(r);
+      });
+      return;
+    }
     local_->resolve([this, callback](std::optional<Identity> who) {
       LoginResult r;
       if (who) {

@@ -95,7 +95,9 @@ class DesktopFacebook final : public FacebookSdk, public Pumpable {
   bool isLoggedIn() const override { return loggedIn_; }
   std::optional<AccessToken> currentAccessToken() const override;
   void logOut() override;
-  std::string graphBaseUrl() const override { return graphUrl_; }
+  // None for the local identity: its picture address leads nowhere, so no request for it ever
+  // leaves this computer.
+  std::string graphBaseUrl() const override { return localUser_ ? std::string() : graphUrl_; }
   void pumpEvents() override;
 
  private:

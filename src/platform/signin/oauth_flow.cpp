@@ -107,7 +107,7 @@ struct OAuthFlow::Listener {
         if (!answer) answer = std::move(a);
       }
       res.set_content(page(req.get_param_value("error").empty()
-                               ? "You are signed in. You can close this page and go back to Nimbra."
+                               ? "Done. You can close this page and go back to Nimbra."
                                : "The sign-in was not completed. You can close this page."),
                       "text/html; charset=utf-8");
     });
