@@ -249,10 +249,10 @@ void OAuthFlow::pump() {
   }
   if (tokenRequest_) {
     if (!tokenRequest_->isDone()) return;
-    const eng::HttpResult& r = tokenRequest_->result();
+    const eng::HttpResult r = tokenRequest_->result();
+    tokenRequest_.reset();
     bool object = false;
     std::map<std::string, std::string> reply = jsonMembers(r.body, &object);
-    tokenRequest_.reset();
     if (r.failed() || !object || reply["access_token"].empty()) {
       std::string why = r.failed() ? r.error : "no access token in the reply";
       if (auto it = reply.find("error"); it != reply.end()) why += " (" + it->second + ")";
@@ -267,7 +267,7 @@ void OAuthFlow::pump() {
   }
   if (profileRequest_) {
     if (!profileRequest_->isDone()) return;
-    const eng::HttpResult& r = profileRequest_->result();
+    const eng::HttpResult r = profileRequest_->result();
     bool object = false;
     std::map<std::string, std::string> profile = jsonMembers(r.body, &object);
     if (r.failed() || !object) {
