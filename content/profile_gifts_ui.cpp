@@ -54,22 +54,23 @@ constexpr float LABEL_RADIUS = 3.05f;
 // The arrow and the tap hint sit under the wheel's holder, so they grow with it: the arrow's pin
 // is where the game hangs it (1.4 holder units above the hub), its tip inside the sectors.
 constexpr float ARROW_SCALE = 0.45f;
-constexpr float POINTER_SCALE = 0.35f;
+constexpr float POINTER_SCALE = 0.32f;
 // The wheel's centre above the screen's, in world units and in canvas pixels (192 px a unit):
 // room for the status line and the offers under it, above the profile screen's tab bar.
 constexpr float WHEEL_Y = 0.95f;
 constexpr float WHEEL_Y_PX = WHEEL_Y * 192;
 
-// The tap hint breathes.
+// The tap hint breathes (the clip sets its whole scale).
 const kit::anim::Controller& pointerPulse() {
   static const kit::anim::Controller c = [] {
     using Clip = eng::AnimationClip::Builder;
-    auto pulse = Clip("PointerTap")
-                     .loop()
-                     .scale("", {{0, {1, 1, 1}, Ease::EaseInOut},
-                                 {0.45f, {0.86f, 0.86f, 1}, Ease::EaseInOut},
-                                 {0.9f, {1, 1, 1}}})
-                     .build();
+    auto pulse =
+        Clip("PointerTap")
+            .loop()
+            .scale("", {{0, {POINTER_SCALE, POINTER_SCALE, 1}, Ease::EaseInOut},
+                        {0.45f, {0.86f * POINTER_SCALE, 0.86f * POINTER_SCALE, 1}, Ease::EaseInOut},
+                        {0.9f, {POINTER_SCALE, POINTER_SCALE, 1}}})
+            .build();
     return eng::AnimatorController::Builder("WheelPointer").state("Tap", pulse).build();
   }();
   return c;
@@ -166,7 +167,8 @@ void buildWheel(Scene& scene, Object& giftsObject, const std::vector<std::int32_
   }
 
   Object& pointer = scene.createObject("pointer", &holder);
-  pointer.transform().setLocalPosition({0.32f, -0.3f, 0});
+  // The fingertip (up and left of the picture's middle) on the hub, the prizes left clear.
+  pointer.transform().setLocalPosition({0.13f, -0.15f, 0});
   pointer.transform().setLocalScale({POINTER_SCALE, POINTER_SCALE, 1});
   kit::addSprite(pointer, "wheel_pointer", POINTER_ORDER);
   pointer.addComponent<eng::Animator>(pointerPulse());

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Retakes the pictures in docs/screenshots/ from the release build (build it first): the menu
 # (its custom words at rest and while a word is typed), the map of every planet, the pause menu in
-# both looks and the endless end screen through the script driver, the level pictures from their
-# test, the profile screen's from its test against the reference server, the play pictures from
-# the bot, the art contact sheet and the letter sheets. Full-size pictures are halved to 540x960
-# with rsvg-convert.
+# both looks, the endless end screen and the wheel of fortune (turning, then at rest) through the
+# script driver, the level pictures from their test, the profile screen's from its test against
+# the reference server, the play pictures from the bot, the art contact sheet and the letter
+# sheets. Full-size pictures are halved to 540x960 with rsvg-convert.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,6 +49,21 @@ drive() {
     exit 1
   fi
 }
+
+# The wheel of fortune on the profile's gifts tab: turning (2.5 s into the free spin), then at rest
+# with the offer of a second spin.
+drive wheel <<EOF
+step 60
+click ProfileBtn
+step 60
+click LogInCancelBtn
+step 30
+click wheelBtn
+step 150
+screenshot $tmp/wheel_spin.png
+step 600
+screenshot $tmp/wheel_offer.png
+EOF
 
 drive menu <<EOF
 step 60
@@ -137,7 +152,6 @@ done
 for f in "$tmp"/*.png; do half "$f" "$out/$(basename "$f")"; done
 
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='LevelPictures.*' >/dev/null
-NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_content_tests" --gtest_filter='Wheel.MidSpin*' >/dev/null
 NIMBRA_SCREENSHOT_DIR=$out "$build/tests/nimbra_online_tests" --gtest_filter='ProfileScreen.Pictures*' >/dev/null
 cmake --build "$build" --target nimbra_art_sheet >/dev/null
 cp "$build/art_sheet/contact_sheet_small.png" "$out/art_contact_sheet.png"

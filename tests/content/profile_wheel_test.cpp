@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +12,6 @@
 #include <vector>
 
 #include "content/kit/pieces.h"
-#include "content/letters/raster.h"
 #include "content/profile_gifts_ui.h"
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -190,7 +187,7 @@ class Wheel : public ::testing::Test {
   std::unique_ptr<ads::FakeAds> fakeAds;
 };
 
-TEST_F(Wheel, SetUpSplitsTheWheelFitsItAndHangsTheArrowAtItsRim) {
+TEST_F(Wheel, SetUpSplitsTheWheelFitsItHangsTheArrowAndShowsTheHint) {
   struct Case {
     std::vector<std::int32_t> prizes;
     float anglePerItem;
@@ -231,6 +228,17 @@ TEST_F(Wheel, SetUpSplitsTheWheelFitsItAndHangsTheArrowAtItsRim) {
   // The sectors end at 440 of the picture's 512 pixels.
   EXPECT_LT(arrow.min.y - hub.y, 0.86f * width / 2) << "the tip reaches into the sectors";
   EXPECT_GT(arrow.min.y - hub.y, 0.6f * width / 2);
+  // The tap hint on the hub, small beside the wheel, breathing.
+  float smallest = 1e9f, largest = 0;
+  for (int i = 0; i < 60; ++i) {
+    frames(1);
+    const auto hint = wheel().pointer->getComponent<eng::SpriteRenderer>()->bounds();
+    smallest = std::min(smallest, hint.size().x);
+    largest = std::max(largest, hint.size().x);
+    EXPECT_LT(eng::Vec2::distance(hint.center().xy(), hub.xy()), 0.15f * width);
+  }
+  EXPECT_LT(largest, 0.3f * width);
+  EXPECT_LT(smallest, 0.95f * largest);
   // All of it on screen, above the profile screen's tab bar (its top 735 px under the centre).
   EXPECT_LT(arrow.max.y, cam.halfHeight());
   EXPECT_GT(hub.y - width / 2, -735.0f / 192);
@@ -541,17 +549,8 @@ TEST_F(Wheel, AClockTurnedBackGivesNoEarlySpinAndOneTurnedForwardOneSpinAtMost) 
   EXPECT_TRUE(wheel().freeSpinAvailable());
 }
 
-void keep(const eng::Image& shot, const char* name) {
-  const char* dir = std::getenv("NIMBRA_SCREENSHOT_DIR");
-  if (!dir || !*dir) return;
-  letters::RgbaImage full(shot.width, shot.height);
-  full.pixels = shot.rgba;
-  letters::writePng((std::filesystem::path(dir) / name).string(), letters::downscale(full, 2));
-}
-
 // Drawn offscreen over the menu's sky, halfway through a spin: the wheel with its prizes, the
-// arrow above it and the counter under it. With NIMBRA_SCREENSHOT_DIR set, the pictures are
-// written there at half size (wheel_spin.png, and wheel_offer.png once it has stopped).
+// arrow above it and the counter under it.
 TEST_F(Wheel, MidSpinTheWheelItsArrowAndTheCounterAreOnScreen) {
   storeUser(1234);
   start();
@@ -564,7 +563,6 @@ TEST_F(Wheel, MidSpinTheWheelItsArrowAndTheCounterAreOnScreen) {
   tapWheel();
   seconds(2.5);
   const eng::Image shot = renderer->readPixels();
-  keep(shot, "wheel_spin.png");
   auto at = [&](const eng::Image& img, eng::Vec2 w) {
     const eng::Vec2 px = world->camera().worldToScreen(w);
     return img.pixel(static_cast<int>(px.x), img.height - 1 - static_cast<int>(px.y));
@@ -591,10 +589,6 @@ TEST_F(Wheel, MidSpinTheWheelItsArrowAndTheCounterAreOnScreen) {
       if (c.r > 0.8f && c.g > 0.6f && c.b < 0.5f) ++gold;
     }
   EXPECT_GT(gold, 20) << "the astronaut counter";
-
-  // Once it has stopped: the offer of a second spin and the countdown under the wheel.
-  seconds(9);
-  keep(renderer->readPixels(), "wheel_offer.png");
 }
 
 }  // namespace
