@@ -266,6 +266,22 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   ASSERT_TRUE(menuFrame);
   EXPECT_TRUE(menuFrame->activeSelf()) << "the menu shows the new picture";
   EXPECT_EQ(pictureWidth(game->world().findIncludingHidden("ProfileImg")), 64);
+  // Drawn inside the frame's round rim (centred 500 above the middle, 320 wide): the picture's
+  // orange at the centre, the rim's own colour near its left edge.
+  ok("step 30");
+  const auto shot = dir.path / "profile.png";
+  const Json taken = run("screenshot " + shot.string() + "\n").at(0);
+  if (taken["ok"] == true) {
+    const eng::Image picture = eng::loadImage(shot);
+    ASSERT_EQ(picture.width, 1080);
+    auto orange = [](eng::Color c) {
+      return c.r > 0.8f && c.g > 0.35f && c.g < 0.65f && c.b < 0.35f;
+    };
+    EXPECT_TRUE(orange(picture.pixel(540, 460)));
+    EXPECT_FALSE(orange(picture.pixel(540 - 150, 460))) << "the picture covers its frame";
+  } else {
+    ADD_FAILURE() << "no picture of the screen here: " << taken.dump();
+  }
 
   // The leaderboard: both pilots, this one with the picture.
   ok("click leaderboardBtn");
