@@ -45,9 +45,10 @@ class OnlineJourney : public ::testing::Test {
     eng::setReachabilityOverride(std::nullopt);
   }
 
-  void start(const UserClass& user) {
+  void start(const UserClass& user, const std::string& firstSettings = "") {
     const auto file = dir.path / "settings.toml";
-    std::ofstream(file) << "[server]\nurl = \"" << server.base() << "/android/kesh/\"\n"
+    std::ofstream(file) << firstSettings << "[server]\nurl = \"" << server.base()
+                        << "/android/kesh/\"\n"
                         << "images_url = \"" << server.base() << "/images/users/kesh/\"\n"
                         << "[ads]\nhouse_rewarded_seconds = 3\nhouse_interstitial_seconds = 2\n";
     app::Options o;
@@ -375,6 +376,53 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   ok("step 5");
   EXPECT_FALSE(shown("logInParent"));
   EXPECT_EQ(get("statusDesc")["text"], "Tap to spin");
+}
+
+// A file dropped on the window reaches the profile screen whatever it shows: a player who is
+// not signed in is offered the sign-in, and a second picture while one is on its way is refused.
+TEST_F(OnlineJourney, DroppedPicturesNeedASignedInPlayerAndGoOneAtATime) {
+  const auto picturePath = dir.path / "me.png";
+  {
+    const std::vector<std::uint8_t> png =
+        eng::encodePng(eng::Image(40, 40, eng::Color{0.2f, 0.6f, 0.9f, 1}));
+    std::ofstream(picturePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+  UserClass local;
+  local.askToLogin = 2;
+  local.unlockedLvl = 6;
+  start(local, "platform = \"desktop\"\n");
+  ok("step 30");
+  ok("click ProfileBtn");
+  ASSERT_TRUE(stepUntilShown("giftsContent"));
+  ok("drop " + picturePath.string());
+  ok("step 30");
+  Json s = state();
+  EXPECT_TRUE(s["errorDialog"].is_null()) << s.dump();
+  EXPECT_EQ(s["loadingDialog"], false);
+  EXPECT_TRUE(shown("logInParent"));
+  EXPECT_EQ(server.requestsTo("uploadNewProfImg.php"), 0);
+
+  // Signed in: two files dropped one after the other make one upload.
+  ok("click LogInGoogleBtn");
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
+  ok("click LocalNameField");
+  ok("type Desk Pilot");
+  ok("step 1");
+  ok("click LocalEmailField");
+  ok("type desk@example.org");
+  ok("step 1");
+  ok("click LocalIdentityOkBtn");
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
+  settle();
+  ok("drop " + picturePath.string());
+  ok("step 1");
+  ok("drop " + picturePath.string());
+  ok("step 1");
+  settle();
+  EXPECT_EQ(errorText(), "");
+  EXPECT_EQ(server.requestsTo("uploadNewProfImg.php"), 1);
+  EXPECT_FALSE(state()["user"]["customImg"].get<std::string>().empty());
 }
 
 }  // namespace
