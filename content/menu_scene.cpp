@@ -29,6 +29,7 @@ using menu::button;
 using menu::INK;
 using menu::label;
 using menu::picture;
+using menu::PICTURE_IN_FRAME;
 using menu::rect;
 using menu::stretched;
 using Menu = eng::Ref<MainMenuScript>;
@@ -202,10 +203,12 @@ void buildMainPanel(eng::Scene& scene, eng::Object& canvas, MainMenuScript& m, c
   // The signed-in user's picture; hidden until the sign-in shows it.
   eng::Object& frame = rect(scene, "ProfileFrame", &panel, {-410, 860}, {150, 150});
   picture(frame, "button_round").raycastTarget = false;
-  eng::Object& prof = rect(scene, "ProfileImg", &frame, {0, 0}, {120, 120});
+  eng::Object& prof = rect(scene, "ProfileImg", &frame, {0, 0}, {150, 150});
   m.profImg = &picture(prof, "profile_default");
   m.profImg->raycastTarget = false;
+  // Fitted to the frame, drawn inside its rim.
   prof.addComponent<AspectRatioFitter>().aspectMode = AspectMode::FitInParent;
+  prof.transform().setLocalScale({PICTURE_IN_FRAME, PICTURE_IN_FRAME, 1});
   frame.setActive(false);
 
   eng::Object& standard = stretched(scene, "NotPremiumObj", &panel);

@@ -21,6 +21,7 @@ using menu::button;
 using menu::INK;
 using menu::label;
 using menu::picture;
+using menu::PICTURE_IN_FRAME;
 using menu::rect;
 using menu::stretched;
 using Profile = eng::Ref<ProfileManager>;
@@ -74,10 +75,13 @@ eng::ui::Image& framedPicture(eng::Scene& scene, const std::string& frameName,
                               float size) {
   eng::Object& frame = rect(scene, frameName, parent, pos, {size, size});
   picture(frame, "button_round");
-  eng::Object& img = rect(scene, imageName, &frame, {0, 0}, {size * 0.8f, size * 0.8f});
+  eng::Object& img = rect(scene, imageName, &frame, {0, 0}, {size, size});
   auto& image = picture(img, "profile_default");
   image.raycastTarget = false;
+  // Fitting fills the frame's rectangle; the scale keeps a square picture inside the round rim
+  // (and a leaderboard row's picture off the row's border).
   img.addComponent<AspectRatioFitter>().aspectMode = AspectMode::FitInParent;
+  img.transform().setLocalScale({PICTURE_IN_FRAME, PICTURE_IN_FRAME, 1});
   return image;
 }
 

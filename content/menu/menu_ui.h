@@ -14,6 +14,10 @@ namespace content::menu {
 // The art's outline colour: text on the bright buttons, the pale panels and the sky.
 inline constexpr eng::Color INK{0.12f, 0.10f, 0.30f, 1};
 
+// A player's picture is drawn at this share of its round frame: a square one reaches the rim
+// with its corners only.
+inline constexpr float PICTURE_IN_FRAME = 0.7f;
+
 eng::Object& rect(eng::Scene& scene, const std::string& name, eng::Object* parent, eng::Vec2 pos,
                   eng::Vec2 size);
 eng::Object& stretched(eng::Scene& scene, const std::string& name, eng::Object* parent);

@@ -146,6 +146,18 @@ void ProfileManager::ZodGallery_PickDone(const std::string& param) {
 void ProfileManager::imageHandle(const std::string& /*message*/,
                                  const std::vector<std::uint8_t>& data) {
   if (data.empty()) return;
+  // On the desktop a picture also arrives as a file dropped on the window, whatever the screen
+  // shows: only a signed-in player has a picture to change (the sign-in is offered instead), and
+  // one change goes to the server at a time.
+  const UserClass* u = user();
+  if (!u || u->isLoggedIn != 1) {
+    manageDialogs(DIALOG_LOG_IN);
+    return;
+  }
+  if (!enableChangeProgImg) {
+    playErrorClick();
+    return;
+  }
   dataCustomImgString = base64::encode(data);
   pictureBytes_ = data;
   startRoutine(UploadNewCustomImg(online::pictureEndpoint(online::PictureAction::Upload)));
