@@ -84,7 +84,7 @@ class DesktopFacebook final : public FacebookSdk, public Pumpable {
   ~DesktopFacebook() override;
 
   void init(std::function<void()> onInitComplete,
-            std::function<void(bool isGameShown)> onHideUnity) override;
+            std::function<void(bool isGameShown)> onHideGame) override;
   bool isInitialized() const override { return initialized_; }
   void activateApp() override {}
   void logInWithReadPermissions(const std::vector<std::string>& permissions,

@@ -14,9 +14,9 @@ void FakeFacebook::attachTo(eng::World& world) {
 }
 
 void FakeFacebook::init(std::function<void()> onInitComplete,
-                        std::function<void(bool isGameShown)> onHideUnity) {
+                        std::function<void(bool isGameShown)> onHideGame) {
   ++initCalls;
-  onHide_ = std::move(onHideUnity);
+  onHide_ = std::move(onHideGame);
   queue_.post(
       [this, done = std::move(onInitComplete)] {
         initialized_ = initSucceeds;

@@ -47,7 +47,7 @@ class FakeFacebook final : public FacebookSdk, public Pumpable {
   void attachTo(eng::World& world);
 
   void init(std::function<void()> onInitComplete,
-            std::function<void(bool isGameShown)> onHideUnity) override;
+            std::function<void(bool isGameShown)> onHideGame) override;
   bool isInitialized() const override { return initialized_; }
   void activateApp() override { ++activateCalls; }
   void logInWithReadPermissions(const std::vector<std::string>& permissions,

@@ -41,10 +41,10 @@ class FacebookSdk {
  public:
   virtual ~FacebookSdk() = default;
 
-  // Starts the SDK; `onInitComplete` comes as an event. `onHideUnity` is told whether the SDK's
+  // Starts the SDK; `onInitComplete` comes as an event. `onHideGame` is told whether the SDK's
   // own screens leave the game shown (true) or cover it (false).
   virtual void init(std::function<void()> onInitComplete,
-                    std::function<void(bool isGameShown)> onHideUnity) = 0;
+                    std::function<void(bool isGameShown)> onHideGame) = 0;
   virtual bool isInitialized() const = 0;
   // Reports that the app came to the front.
   virtual void activateApp() = 0;
