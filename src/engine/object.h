@@ -206,8 +206,10 @@ class Object final : public Trackable {
     // A kind nothing derives from is found by its exact type first, without walking the class
     // tree of every component on the way.
     if constexpr (std::is_final_v<T>) {
-      for (auto& c : components_)
-        if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
+      for (auto& c : components_) {
+        const auto& component = *c;
+        if (typeid(component) == typeid(T)) return static_cast<T*>(c.get());
+      }
     }
     for (auto& c : components_)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
