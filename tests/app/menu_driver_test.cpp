@@ -13,6 +13,7 @@
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
 #include "content/scenes.h"
+#include "driver_session.h"
 #include "engine/audio_mixer.h"
 #include "engine/prefs.h"
 #include "engine/reachability.h"
@@ -50,13 +51,7 @@ class MenuDriver : public ::testing::Test {
   }
 
   std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
+    return drivertest::readAnswers(*driver, out, script);
   }
 
   std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();

@@ -54,6 +54,11 @@ class ReferenceServer {
   }
   int port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The settings file's [server] table that points the game at this server.
+  std::string settings() const {
+    return "[server]\nurl = \"" + base() + "/android/kesh/\"\nimages_url = \"" + base() +
+           "/images/users/kesh/\"\n";
+  }
   nimbra::server::Storage& storage() { return *storage_; }
   const std::filesystem::path& dir() const { return dir_; }
   // Requests answered so far whose path ends with `endpoint` ("getBestUsers.php"). The server
@@ -81,6 +86,13 @@ class ReferenceServer {
   std::unique_ptr<nimbra::server::HttpServer> server_;
   std::thread thread_;
   int port_ = -1;
+};
+
+// The server as the first base of a fixture that plays the game against it
+// (`class F : public testnet::WithReferenceServer, public drivertest::DriverSession`): bases are
+// built in order and end in reverse, so the game ends before the server stops.
+struct WithReferenceServer {
+  ReferenceServer server;
 };
 
 class MenuWithServer : public ::testing::Test {

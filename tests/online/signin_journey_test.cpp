@@ -4,20 +4,9 @@
 // of this computer, then a completed level reaches the server's record.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "../app/temp_dir.h"
-#include "app/app.h"
-#include "app/driver.h"
-#include "app/engine_hooks.h"
-#include "app/game_hooks.h"
-#include "engine/reachability.h"
-#include "game/core/prefs_x.h"
+#include "../app/driver_session.h"
 #include "game/gameplay/player.h"
 #include "game/menu/main_menu_script.h"
 #include "menu_server_fixture.h"
@@ -25,62 +14,14 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using drivertest::Json;
 
-class SignInJourney : public ::testing::Test {
+// This computer's identity given in the settings file.
+constexpr char DESK_PILOT[] =
+    "[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n";
+
+class SignInJourney : public testnet::WithReferenceServer, public drivertest::DriverSession {
  protected:
-  SignInJourney() {
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
-  ~SignInJourney() override {
-    driver.reset();
-    game.reset();
-    eng::setReachabilityOverride(std::nullopt);
-  }
-
-  void start(const std::string& extraSettings, const UserClass& user) {
-    const auto file = dir.path / "settings.toml";
-    std::ofstream(file) << "[server]\nurl = \"" << server.base() << "/android/kesh/\"\n"
-                        << "images_url = \"" << server.base() << "/images/users/kesh/\"\n"
-                        << extraSettings;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.path / "data";
-    o.settingsFile = file;
-    o.seed = 1;
-    game = std::make_unique<app::App>(o);
-    game->prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-    driver = std::make_unique<app::ScriptDriver>(game->world(), out);
-    app::installEngineHooks(*driver, game->world());
-    app::installGameHooks(*driver);
-    auto op = game->requestFirstScene();
-    for (int i = 0; i < 10 && !op->isDone; ++i)
-      game->world().step(app::ScriptDriver::FRAME_SECONDS);
-    ASSERT_TRUE(op->isDone);
-  }
-  std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
-  }
-  Json state() { return run("state\n").at(0); }
-  void ok(const std::string& line) {
-    Json a = run(line + "\n").at(0);
-    EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
-  }
-  // Steps until `done` holds on the state, giving the server's thread real time.
-  bool stepUntil(const std::function<bool(const Json&)>& done, int rounds = 400) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done(state())) return true;
-      ok("step 2");
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done(state());
-  }
   // A computer where the game was played before signing in was ever offered.
   static UserClass progressOnThisComputer() {
     UserClass u;
@@ -88,16 +29,10 @@ class SignInJourney : public ::testing::Test {
     u.highScore = 17;
     return u;
   }
-
-  testnet::ReferenceServer server;
-  TempDir dir;
-  std::unique_ptr<app::App> game;
-  std::ostringstream out;
-  std::unique_ptr<app::ScriptDriver> driver;
 };
 
 TEST_F(SignInJourney, LocalIdentityKeepsTheProgressAndACompletedLevelFollowsOnTheServer) {
-  start("", progressOnThisComputer());
+  start(server.settings(), progressOnThisComputer());
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["currentLevel"] == 4; }));
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
   ok("step 60");  // the level's white flash fades first
@@ -144,8 +79,7 @@ TEST_F(SignInJourney, LocalIdentityKeepsTheProgressAndACompletedLevelFollowsOnTh
 }
 
 TEST_F(SignInJourney, SettingsGiveTheIdentityAndTheServerBeingDownShowsTheDefaultMessage) {
-  start("[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n",
-        progressOnThisComputer());
+  start(server.settings() + DESK_PILOT, progressOnThisComputer());
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
   EXPECT_EQ(state()["localIdentityDialog"], false);
   EXPECT_EQ(state()["user"]["mail"], "desk@example.org");
@@ -158,6 +92,32 @@ TEST_F(SignInJourney, SettingsGiveTheIdentityAndTheServerBeingDownShowsTheDefaul
   EXPECT_EQ(state()["errorDialog"], MainMenuScript::DEFAULT_ERROR_TEXT);
   EXPECT_EQ(state()["loadingDialog"], false);
   EXPECT_EQ(state()["user"]["isLoggedIn"], 0);
+}
+
+// On the desktop nothing asks on the first visit: the profile tab's LOG IN offers the sign-in,
+// the identity in the settings signs in at once and the open screen follows.
+TEST_F(SignInJourney, TheProfileTabsLogInSignsInOnTheDesktopAndTheOpenScreenFollows) {
+  UserClass u;
+  u.askToLogin = 2;
+  u.astroNum = 12;
+  start("platform = \"desktop\"\n" + server.settings() + DESK_PILOT, u);
+  ok("click ProfileBtn");
+  ok("step 10");
+  ok("click menuProfileBtn");
+  ok("step 2");
+  EXPECT_EQ(get("nicknameTxt")["text"], "Log in");
+  ok("click LogInBtn");
+  ok("step 2");
+  ok("click LogInGoogleBtn");
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
+  EXPECT_EQ(state()["localIdentityDialog"], false);
+  EXPECT_EQ(state()["user"]["astroNum"], 12) << "the progress of this computer was kept";
+  // The server's nickname for the player, on the screen that stayed open.
+  const std::string given = state()["user"]["nickname"].get<std::string>();
+  EXPECT_FALSE(given.empty());
+  ASSERT_TRUE(stepUntil([&](const Json&) { return get("nicknameTxt")["text"] == given; }));
+  EXPECT_EQ(get("editBtn")["active"], true);
+  EXPECT_EQ(get("LogOutBtn")["active"], true);
 }
 
 }  // namespace
