@@ -325,13 +325,18 @@ TEST_F(OnlineJourney, DroppedPicturesNeedASignedInPlayerAndGoOneAtATime) {
   EXPECT_TRUE(shown("logInParent"));
   EXPECT_EQ(server.requestsTo("uploadNewProfImg.php"), 0);
 
-  // Signed in: two files dropped one after the other make one upload.
+  // Signed in: two files dropped one after the other make one upload. The server's database is
+  // held meanwhile, so the first is surely still on its way when the second comes.
   ASSERT_NO_FATAL_FAILURE(signInAs("Desk Pilot", "desk@example.org"));
   settle();
-  ok("drop " + picturePath.string());
-  ok("step 1");
-  ok("drop " + picturePath.string());
-  ok("step 1");
+  {
+    const auto hold = server.holdWrites();
+    ok("drop " + picturePath.string());
+    ok("step 1");
+    ok("drop " + picturePath.string());
+    ok("step 10");
+    EXPECT_EQ(state()["loadingDialog"], true) << "the first picture is on its way";
+  }
   settle();
   EXPECT_EQ(errorText(), "");
   EXPECT_EQ(server.requestsTo("uploadNewProfImg.php"), 1);
