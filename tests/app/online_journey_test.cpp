@@ -343,4 +343,32 @@ TEST_F(OnlineJourney, DroppedPicturesNeedASignedInPlayerAndGoOneAtATime) {
   EXPECT_FALSE(state()["user"]["customImg"].get<std::string>().empty());
 }
 
+// On the desktop nothing asks on the first visit: the profile tab's LOG IN offers the sign-in,
+// the identity in the settings signs in at once and the open screen follows.
+TEST_F(OnlineJourney, OnTheDesktopTheProfileTabsLogInSignsInAndTheOpenScreenFollows) {
+  UserClass u;
+  u.askToLogin = 2;
+  u.astroNum = 12;
+  start(settings("platform = \"desktop\"\n") +
+            "[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n",
+        u);
+  ok("click ProfileBtn");
+  ok("step 10");
+  ok("click menuProfileBtn");
+  ok("step 2");
+  EXPECT_EQ(get("nicknameTxt")["text"], "Log in");
+  ok("click LogInBtn");
+  ok("step 2");
+  ok("click LogInGoogleBtn");
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
+  EXPECT_EQ(state()["localIdentityDialog"], false);
+  EXPECT_EQ(state()["user"]["astroNum"], 12) << "the progress of this computer was kept";
+  // The server's nickname for the player, on the screen that stayed open.
+  const std::string given = state()["user"]["nickname"].get<std::string>();
+  EXPECT_FALSE(given.empty());
+  ASSERT_TRUE(stepUntil([&](const Json&) { return get("nicknameTxt")["text"] == given; }));
+  EXPECT_EQ(get("editBtn")["active"], true);
+  EXPECT_EQ(get("LogOutBtn")["active"], true);
+}
+
 }  // namespace

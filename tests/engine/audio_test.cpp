@@ -15,7 +15,6 @@
 #include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/world.h"
-#include "scoped_env.h"
 
 using namespace eng;
 
@@ -345,10 +344,32 @@ TEST_F(AudioPlayback, FollowsTheObjectsLife) {
   AudioMixer::setCurrent(mixer);
 }
 
+// Sets an environment variable for one test and puts it back.
+struct Env {
+  std::string name;
+  std::string old;
+  bool had;
+  Env(std::string n, const char* value) : name(std::move(n)) {
+    const char* o = std::getenv(name.c_str());
+    had = o != nullptr;
+    if (had) old = o;
+    if (value)
+      setenv(name.c_str(), value, 1);
+    else
+      unsetenv(name.c_str());
+  }
+  ~Env() {
+    if (had)
+      setenv(name.c_str(), old.c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+};
+
 TEST(AudioBackends, NoDeviceFallsBackToSimulatedWithOneInfoLine) {
   for (const char* driver : {"dummy", "no_such_driver"}) {
     SCOPED_TRACE(driver);
-    ScopedEnv env("SDL_AUDIODRIVER", driver);
+    Env env("SDL_AUDIODRIVER", driver);
     std::vector<std::pair<LogLevel, std::string>> lines;
     auto previous =
         setLogSink([&](LogLevel l, std::string_view t) { lines.emplace_back(l, std::string(t)); });
@@ -368,8 +389,8 @@ TEST(AudioBackends, NoDeviceFallsBackToSimulatedWithOneInfoLine) {
 // SDL's "disk" driver writes the mix to a file in real time: the real backend without speakers.
 TEST(AudioBackends, SdlMixerPlaysThroughTheDiskDriver) {
   auto dir = tempDir();
-  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-  ScopedEnv file("SDL_DISKAUDIOFILE", (dir / "out.raw").string());
+  Env driver("SDL_AUDIODRIVER", "disk");
+  Env file("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str());
   auto previous = setLogSink([](LogLevel, std::string_view) {});
   auto m = createAudioMixer(AudioBackend::Auto);
   setLogSink(previous);

@@ -16,12 +16,12 @@ namespace {
 
 using drivertest::Json;
 
-// This computer's identity given in the settings file.
-constexpr char DESK_PILOT[] =
-    "[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n";
-
 class SignInJourney : public testnet::WithReferenceServer, public drivertest::DriverSession {
  protected:
+  // The game against this server, with `extraSettings` after the server's table.
+  void start(const std::string& extraSettings, const UserClass& user) {
+    DriverSession::start(server.settings() + extraSettings, user);
+  }
   // A computer where the game was played before signing in was ever offered.
   static UserClass progressOnThisComputer() {
     UserClass u;
@@ -32,7 +32,7 @@ class SignInJourney : public testnet::WithReferenceServer, public drivertest::Dr
 };
 
 TEST_F(SignInJourney, LocalIdentityKeepsTheProgressAndACompletedLevelFollowsOnTheServer) {
-  start(server.settings(), progressOnThisComputer());
+  start("", progressOnThisComputer());
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["currentLevel"] == 4; }));
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
   ok("step 60");  // the level's white flash fades first
@@ -79,7 +79,8 @@ TEST_F(SignInJourney, LocalIdentityKeepsTheProgressAndACompletedLevelFollowsOnTh
 }
 
 TEST_F(SignInJourney, SettingsGiveTheIdentityAndTheServerBeingDownShowsTheDefaultMessage) {
-  start(server.settings() + DESK_PILOT, progressOnThisComputer());
+  start("[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n",
+        progressOnThisComputer());
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
   EXPECT_EQ(state()["localIdentityDialog"], false);
   EXPECT_EQ(state()["user"]["mail"], "desk@example.org");
@@ -92,32 +93,6 @@ TEST_F(SignInJourney, SettingsGiveTheIdentityAndTheServerBeingDownShowsTheDefaul
   EXPECT_EQ(state()["errorDialog"], MainMenuScript::DEFAULT_ERROR_TEXT);
   EXPECT_EQ(state()["loadingDialog"], false);
   EXPECT_EQ(state()["user"]["isLoggedIn"], 0);
-}
-
-// On the desktop nothing asks on the first visit: the profile tab's LOG IN offers the sign-in,
-// the identity in the settings signs in at once and the open screen follows.
-TEST_F(SignInJourney, TheProfileTabsLogInSignsInOnTheDesktopAndTheOpenScreenFollows) {
-  UserClass u;
-  u.askToLogin = 2;
-  u.astroNum = 12;
-  start("platform = \"desktop\"\n" + server.settings() + DESK_PILOT, u);
-  ok("click ProfileBtn");
-  ok("step 10");
-  ok("click menuProfileBtn");
-  ok("step 2");
-  EXPECT_EQ(get("nicknameTxt")["text"], "Log in");
-  ok("click LogInBtn");
-  ok("step 2");
-  ok("click LogInGoogleBtn");
-  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
-  EXPECT_EQ(state()["localIdentityDialog"], false);
-  EXPECT_EQ(state()["user"]["astroNum"], 12) << "the progress of this computer was kept";
-  // The server's nickname for the player, on the screen that stayed open.
-  const std::string given = state()["user"]["nickname"].get<std::string>();
-  EXPECT_FALSE(given.empty());
-  ASSERT_TRUE(stepUntil([&](const Json&) { return get("nicknameTxt")["text"] == given; }));
-  EXPECT_EQ(get("editBtn")["active"], true);
-  EXPECT_EQ(get("LogOutBtn")["active"], true);
 }
 
 }  // namespace
