@@ -26,12 +26,14 @@ namespace {
 
 using namespace eng::ui;
 using menu::button;
+using menu::iconButton;
 using menu::INK;
 using menu::label;
 using menu::picture;
 using menu::PICTURE_IN_FRAME;
 using menu::rect;
 using menu::stretched;
+using menu::wideButton;
 using Menu = eng::Ref<MainMenuScript>;
 
 // The menu lies under every other scene: its canvas below theirs, its backgrounds behind their
@@ -91,27 +93,6 @@ void decorations(eng::Scene& scene, const std::string& prefix, eng::Object* pare
     img.raycastTarget = false;
     into.emplace_back(o.getComponent<RectTransform>());
   }
-}
-
-eng::Object& iconButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
-                        eng::Vec2 pos, float size, const std::string& icon,
-                        std::function<void()> onClick) {
-  eng::Object& b = rect(scene, name, parent, pos, {size, size});
-  picture(b, "button_round");
-  button(b, std::move(onClick));
-  eng::Object& i = rect(scene, name + "Icon", &b, {0, 0}, {size * 0.6f, size * 0.6f});
-  picture(i, icon).raycastTarget = false;
-  return b;
-}
-
-eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
-                        eng::Vec2 pos, eng::Vec2 size, const std::string& art,
-                        const std::string& text, std::function<void()> onClick) {
-  eng::Object& b = rect(scene, name, parent, pos, size);
-  picture(b, art);
-  button(b, std::move(onClick));
-  label(scene, name + "Label", &b, text, static_cast<int>(size.y * 0.36f), {0, 0}, size, INK);
-  return b;
 }
 
 void buildSound(eng::Scene& scene, MainMenuScript& m) {

@@ -18,6 +18,7 @@ namespace {
 
 using namespace eng::ui;
 using menu::button;
+using menu::iconButton;
 using menu::INK;
 using menu::label;
 using menu::picture;
@@ -47,26 +48,11 @@ eng::Object& title(eng::Scene& scene, const std::string& name, eng::Object* pare
   return *parent;
 }
 
-eng::Object& iconButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
-                        eng::Vec2 pos, float size, const std::string& icon,
-                        std::function<void()> onClick = {}) {
-  eng::Object& b = rect(scene, name, parent, pos, {size, size});
-  picture(b, "button_round");
-  auto& btn = b.addComponent<Button>();
-  if (onClick) btn.onClick.addListener(std::move(onClick));
-  eng::Object& i = rect(scene, name + "Icon", &b, {0, 0}, {size * 0.6f, size * 0.6f});
-  picture(i, icon).raycastTarget = false;
-  return b;
-}
-
+// The profile's button labels are lettered a little smaller than the menu's.
 eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
                         eng::Vec2 pos, eng::Vec2 size, const std::string& art,
                         const std::string& text, std::function<void()> onClick) {
-  eng::Object& b = rect(scene, name, parent, pos, size);
-  picture(b, art);
-  button(b, std::move(onClick));
-  label(scene, name + "Label", &b, text, static_cast<int>(size.y * 0.34f), {0, 0}, size, INK);
-  return b;
+  return menu::wideButton(scene, name, parent, pos, size, art, text, std::move(onClick), 0.34f);
 }
 
 // The round frame with a picture that keeps its proportions inside it.

@@ -55,6 +55,28 @@ Button& button(eng::Object& o, std::function<void()> onClick) {
   return b;
 }
 
+eng::Object& iconButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, float size, const std::string& icon,
+                        std::function<void()> onClick) {
+  eng::Object& b = rect(scene, name, parent, pos, {size, size});
+  picture(b, "button_round");
+  auto& btn = b.addComponent<Button>();
+  if (onClick) btn.onClick.addListener(std::move(onClick));
+  eng::Object& i = rect(scene, name + "Icon", &b, {0, 0}, {size * 0.6f, size * 0.6f});
+  picture(i, icon).raycastTarget = false;
+  return b;
+}
+
+eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, eng::Vec2 size, const std::string& art,
+                        const std::string& text, std::function<void()> onClick, float labelShare) {
+  eng::Object& b = rect(scene, name, parent, pos, size);
+  picture(b, art);
+  button(b, std::move(onClick));
+  label(scene, name + "Label", &b, text, static_cast<int>(size.y * labelShare), {0, 0}, size, INK);
+  return b;
+}
+
 Slider& slider(eng::Scene& scene, const std::string& name, eng::Object* parent, eng::Vec2 pos,
                eng::Vec2 size, const std::string& handleArt) {
   eng::Object& o = rect(scene, name, parent, pos, size);

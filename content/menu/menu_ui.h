@@ -28,6 +28,17 @@ eng::ui::Text& label(eng::Scene& scene, const std::string& name, eng::Object* pa
                      eng::Color color = eng::Color::white());
 eng::ui::Button& button(eng::Object& o, std::function<void()> onClick);
 
+// A round button with `icon` on it at 0.6 of its size. Without `onClick` it has no listener yet
+// (its controller adds its own).
+eng::Object& iconButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, float size, const std::string& icon,
+                        std::function<void()> onClick = {});
+// A button drawn with `art` and lettered in ink, the letters `labelShare` of its height.
+eng::Object& wideButton(eng::Scene& scene, const std::string& name, eng::Object* parent,
+                        eng::Vec2 pos, eng::Vec2 size, const std::string& art,
+                        const std::string& text, std::function<void()> onClick,
+                        float labelShare = 0.36f);
+
 // A horizontal slider: background track, fill and a handle that shows `handleArt`.
 eng::ui::Slider& slider(eng::Scene& scene, const std::string& name, eng::Object* parent,
                         eng::Vec2 pos, eng::Vec2 size, const std::string& handleArt);

@@ -4,76 +4,19 @@
 // button "AdCloseBtn".
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "app/app.h"
-#include "app/driver.h"
-#include "app/engine_hooks.h"
-#include "app/game_hooks.h"
-#include "engine/reachability.h"
-#include "game/core/prefs_x.h"
+#include "driver_session.h"
 #include "game/core/user_class.h"
 #include "game/gameplay/player.h"
 #include "game/levels/game_manager.h"
-#include "temp_dir.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using drivertest::Json;
 
-class AdsDriver : public ::testing::Test {
+class AdsDriver : public drivertest::DriverSession {
  protected:
-  AdsDriver() {
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
-  ~AdsDriver() override {
-    driver.reset();
-    game.reset();
-    eng::setReachabilityOverride(std::nullopt);
-  }
-
-  // The game as `nimbra --headless` starts it, with these settings and this user record.
-  void start(const std::string& settings, const UserClass& user) {
-    const auto file = dir.path / "settings.toml";
-    std::ofstream(file) << settings;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.path / "data";
-    o.settingsFile = file;
-    o.seed = 1;
-    game = std::make_unique<app::App>(o);
-    game->prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-    driver = std::make_unique<app::ScriptDriver>(game->world(), out);
-    app::installEngineHooks(*driver, game->world());
-    app::installGameHooks(*driver);
-    auto op = game->requestFirstScene();
-    for (int i = 0; i < 10 && !op->isDone; ++i)
-      game->world().step(app::ScriptDriver::FRAME_SECONDS);
-    ASSERT_TRUE(op->isDone);
-  }
-
-  std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
-  }
-  Json state() { return run("state\n").at(0); }
-  void ok(const std::string& line) {
-    Json a = run(line + "\n").at(0);
-    EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
-  }
-
   // Level 8 is the highest open level and the rocket dies on it three times; back on the map the
   // badge sits on level 9's button.
   void threeDeathsOnTheTopLevel(const std::string& settings) {
@@ -100,11 +43,6 @@ class AdsDriver : public ::testing::Test {
     ok("click LevelBtn5");  // the skip badge's level
     EXPECT_TRUE(state()["loadingDialog"].get<bool>());
   }
-
-  TempDir dir;
-  std::unique_ptr<app::App> game;
-  std::ostringstream out;
-  std::unique_ptr<app::ScriptDriver> driver;
 };
 
 TEST_F(AdsDriver, TheRewardedCardWatchedToTheEndUnlocksTheNextLevel) {

@@ -18,6 +18,7 @@
 #include "engine/render/image.h"
 #include "engine/sdl_input.h"
 #include "engine/world.h"
+#include "scoped_env.h"
 
 namespace fs = std::filesystem;
 
@@ -46,28 +47,6 @@ class SlowLoader : public eng::Behaviour {
   void update() override {
     frames->emplace_back(world().time().unscaledDeltaTime, world().sceneByBuildIndex(1) != nullptr);
     if (frames->size() == 3) world().loadSceneAsync(1);
-  }
-};
-
-// Sets an environment variable for one test and puts the old value back.
-struct ScopedEnv {
-  std::string name;
-  std::string old;
-  bool had;
-  ScopedEnv(std::string n, const char* value) : name(std::move(n)) {
-    const char* o = std::getenv(name.c_str());
-    had = o != nullptr;
-    if (had) old = o;
-    if (value)
-      setenv(name.c_str(), value, 1);
-    else
-      unsetenv(name.c_str());
-  }
-  ~ScopedEnv() {
-    if (had)
-      setenv(name.c_str(), old.c_str(), 1);
-    else
-      unsetenv(name.c_str());
   }
 };
 

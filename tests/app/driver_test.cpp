@@ -25,6 +25,7 @@
 
 #include "content/levels.h"
 #include "content/scenes.h"
+#include "driver_session.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/world.h"
@@ -91,13 +92,7 @@ class DriverTest : public ::testing::Test {
 
   // Runs a script and returns every answer it wrote since the last call.
   std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
+    return drivertest::readAnswers(*driver, out, script);
   }
   Json one(const std::string& line) {
     auto answers = run(line + "\n");

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../content/content_world.h"
 #include "app/driver.h"
 #include "app/engine_hooks.h"
 #include "app/game_hooks.h"
 #include "content/scenes.h"
+#include "driver_session.h"
 #include "engine/audio_mixer.h"
 #include "engine/prefs.h"
 #include "engine/reachability.h"
@@ -22,23 +24,15 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-class MenuDriver : public ::testing::Test {
+class MenuDriver : public contenttest::ContentWorld {
  protected:
-  MenuDriver() {
-    eng::Prefs::setCurrent(prefs.get());
-    previousMixer = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
   ~MenuDriver() override {
     driver.reset();
     world.reset();
-    eng::setReachabilityOverride(std::nullopt);
-    eng::AudioMixer::setCurrent(previousMixer);
-    eng::Prefs::setCurrent(nullptr);
   }
 
   void start(bool withEndless = false) {
-    world = std::make_unique<eng::World>();
+    newWorld();
     content::registerScenes(*world);
     if (withEndless)
       world->registerScene(2, "EndlessStub", [](eng::Scene& s) { s.createObject("Endless"); });
@@ -50,18 +44,9 @@ class MenuDriver : public ::testing::Test {
   }
 
   std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
+    return drivertest::readAnswers(*driver, out, script);
   }
 
-  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
-  std::shared_ptr<eng::AudioMixer> previousMixer;
-  std::unique_ptr<eng::World> world;
   std::ostringstream out;
   std::unique_ptr<app::ScriptDriver> driver;
 };

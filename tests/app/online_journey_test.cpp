@@ -7,95 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "app/app.h"
-#include "app/driver.h"
-#include "app/engine_hooks.h"
-#include "app/game_hooks.h"
 #include "content/profile_gifts_ui.h"
-#include "engine/reachability.h"
-#include "engine/render/image.h"
+#include "driver_session.h"
 #include "engine/ui/graphic.h"
 #include "engine/world.h"
-#include "game/core/prefs_x.h"
 #include "game/gameplay/player.h"
 #include "online/menu_server_fixture.h"
-#include "temp_dir.h"
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using drivertest::Json;
 
-class OnlineJourney : public ::testing::Test {
+class OnlineJourney : public testnet::WithReferenceServer, public drivertest::DriverSession {
  protected:
-  OnlineJourney() {
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
-  ~OnlineJourney() override {
-    driver.reset();
-    game.reset();
-    eng::setReachabilityOverride(std::nullopt);
-  }
-
-  void start(const UserClass& user, const std::string& firstSettings = "") {
-    const auto file = dir.path / "settings.toml";
-    std::ofstream(file) << firstSettings << "[server]\nurl = \"" << server.base()
-                        << "/android/kesh/\"\n"
-                        << "images_url = \"" << server.base() << "/images/users/kesh/\"\n"
-                        << "[ads]\nhouse_rewarded_seconds = 3\nhouse_interstitial_seconds = 2\n";
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.path / "data";
-    o.settingsFile = file;
-    o.seed = 1;
-    game = std::make_unique<app::App>(o);
-    game->prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-    driver = std::make_unique<app::ScriptDriver>(game->world(), out);
-    app::installEngineHooks(*driver, game->world());
-    app::installGameHooks(*driver);
-    auto op = game->requestFirstScene();
-    for (int i = 0; i < 10 && !op->isDone; ++i)
-      game->world().step(app::ScriptDriver::FRAME_SECONDS);
-    ASSERT_TRUE(op->isDone);
-  }
-  std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
-  }
-  Json state() { return run("state\n").at(0); }
-  Json get(const std::string& name) { return run("get " + name + "\n").at(0); }
-  bool shown(const std::string& name) {
-    const Json a = get(name);
-    return a["ok"].get<bool>() && a["active"].get<bool>();
-  }
-  void ok(const std::string& line) {
-    Json a = run(line + "\n").at(0);
-    EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
-  }
-  // Steps until `done` holds on the state, giving the server's threads real time.
-  bool stepUntil(const std::function<bool(const Json&)>& done, int rounds = 600) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done(state())) return true;
-      ok("step 2");
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
-    return done(state());
-  }
-  bool stepUntilShown(const std::string& name) {
-    return stepUntil([&](const Json&) { return shown(name); });
+  // The settings file: `topLevel` keys first, then this server and short house advertisements.
+  std::string settings(const std::string& topLevel = "") const {
+    return topLevel + server.settings() +
+           "[ads]\nhouse_rewarded_seconds = 3\nhouse_interstitial_seconds = 2\n";
   }
   // Steps until no loading dialog shows (a request has had its answer).
   void settle() {
@@ -103,9 +34,19 @@ class OnlineJourney : public ::testing::Test {
     ASSERT_TRUE(stepUntil([](const Json& s) { return s["loadingDialog"] == false; }));
     ok("step 2");
   }
-  std::string errorText() {
-    const Json e = state()["errorDialog"];
-    return e.is_string() ? e.get<std::string>() : std::string();
+  // GOOGLE on the open sign-in dialog, then the identity typed into the game's own dialog.
+  void signInAs(const std::string& name, const std::string& email) {
+    ok("click LogInGoogleBtn");
+    ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
+    ok("click LocalNameField");
+    ok("type " + name);
+    ok("step 1");
+    ok("click LocalEmailField");
+    ok("type " + email);
+    ok("step 1");
+    ok("click LocalIdentityOkBtn");
+    ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }))
+        << state().dump();
   }
   // The width of the picture an image draws (0 when it draws none of its own).
   int pictureWidth(eng::Object* o) {
@@ -130,12 +71,6 @@ class OnlineJourney : public ::testing::Test {
     ok("step 2");
   }
   std::optional<nimbra::server::UserRecord> record(int id) { return server.storage().user(id); }
-
-  testnet::ReferenceServer server;
-  TempDir dir;
-  std::unique_ptr<app::App> game;
-  std::ostringstream out;
-  std::unique_ptr<app::ScriptDriver> driver;
 };
 
 TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
@@ -153,23 +88,13 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   local.astroNum = 44;
   local.highScore = 17;
   local.unlockedLvl = 6;
-  start(local);
+  start(settings(), local);
   ASSERT_TRUE(stepUntil([](const Json& s) { return s["whatIsShowing"] == 0; }));
 
   // The profile screen's first visit asks to sign in; the local identity signs in.
   ok("click ProfileBtn");
   ASSERT_TRUE(stepUntilShown("logInParent"));
-  ok("click LogInGoogleBtn");
-  ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
-  ok("click LocalNameField");
-  ok("type Ana Kovac");
-  ok("step 1");
-  ok("click LocalEmailField");
-  ok("type ana@example.org");
-  ok("step 1");
-  ok("click LocalIdentityOkBtn");
-  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }))
-      << state().dump();
+  ASSERT_NO_FATAL_FAILURE(signInAs("Ana Kovac", "ana@example.org"));
   settle();
   Json s = state();
   ASSERT_TRUE(s["errorDialog"].is_null()) << s.dump();
@@ -217,6 +142,12 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   ok("click editBtn");
   ok("step 1");
   ASSERT_TRUE(shown("newNicknameParent"));
+  // A blank is refused at once, with the hint under the field.
+  typeNickname("Ana Kovac");
+  ok("click NickSaveBtn");
+  ok("step 2");
+  EXPECT_EQ(get("descTxtNick")["active"], true);
+  EXPECT_TRUE(shown("newNicknameParent"));
   typeNickname("Skipper");
   ok("click NickSaveBtn");
   settle();
@@ -238,12 +169,7 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
 
   // A picture dropped on the window while the picture options are open.
   const auto picturePath = dir.path / "me.png";
-  {
-    const std::vector<std::uint8_t> png =
-        eng::encodePng(eng::Image(64, 48, eng::Color{0.9f, 0.5f, 0.2f, 1}));
-    std::ofstream(picturePath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
+  drivertest::writePng(picturePath, 64, 48, eng::Color{0.9f, 0.5f, 0.2f, 1});
   ok("click ProfImgBtn");
   ok("step 1");
   ASSERT_TRUE(shown("profOptionsParent2")) << "signed in without a picture";
@@ -266,6 +192,7 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   eng::Object* menuFrame = game->world().findIncludingHidden("ProfileFrame");
   ASSERT_TRUE(menuFrame);
   EXPECT_TRUE(menuFrame->activeSelf()) << "the menu shows the new picture";
+  EXPECT_EQ(get("ProfileFrame")["active"], false) << "the menu is hidden under the screen";
   EXPECT_EQ(pictureWidth(game->world().findIncludingHidden("ProfileImg")), 64);
   // Drawn inside the frame's round rim (centred 500 above the middle, 320 wide): the picture's
   // orange at the centre, the rim's own colour near its left edge.
@@ -382,16 +309,11 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
 // not signed in is offered the sign-in, and a second picture while one is on its way is refused.
 TEST_F(OnlineJourney, DroppedPicturesNeedASignedInPlayerAndGoOneAtATime) {
   const auto picturePath = dir.path / "me.png";
-  {
-    const std::vector<std::uint8_t> png =
-        eng::encodePng(eng::Image(40, 40, eng::Color{0.2f, 0.6f, 0.9f, 1}));
-    std::ofstream(picturePath, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  }
+  drivertest::writePng(picturePath, 40, 40, eng::Color{0.2f, 0.6f, 0.9f, 1});
   UserClass local;
   local.askToLogin = 2;
   local.unlockedLvl = 6;
-  start(local, "platform = \"desktop\"\n");
+  start(settings("platform = \"desktop\"\n"), local);
   ok("step 30");
   ok("click ProfileBtn");
   ASSERT_TRUE(stepUntilShown("giftsContent"));
@@ -403,26 +325,50 @@ TEST_F(OnlineJourney, DroppedPicturesNeedASignedInPlayerAndGoOneAtATime) {
   EXPECT_TRUE(shown("logInParent"));
   EXPECT_EQ(server.requestsTo("uploadNewProfImg.php"), 0);
 
-  // Signed in: two files dropped one after the other make one upload.
-  ok("click LogInGoogleBtn");
-  ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
-  ok("click LocalNameField");
-  ok("type Desk Pilot");
-  ok("step 1");
-  ok("click LocalEmailField");
-  ok("type desk@example.org");
-  ok("step 1");
-  ok("click LocalIdentityOkBtn");
-  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
+  // Signed in: two files dropped one after the other make one upload. The server's database is
+  // held meanwhile, so the first is surely still on its way when the second comes.
+  ASSERT_NO_FATAL_FAILURE(signInAs("Desk Pilot", "desk@example.org"));
   settle();
-  ok("drop " + picturePath.string());
-  ok("step 1");
-  ok("drop " + picturePath.string());
-  ok("step 1");
+  {
+    const auto hold = server.holdWrites();
+    ok("drop " + picturePath.string());
+    ok("step 1");
+    ok("drop " + picturePath.string());
+    ok("step 10");
+    EXPECT_EQ(state()["loadingDialog"], true) << "the first picture is on its way";
+  }
   settle();
   EXPECT_EQ(errorText(), "");
   EXPECT_EQ(server.requestsTo("uploadNewProfImg.php"), 1);
   EXPECT_FALSE(state()["user"]["customImg"].get<std::string>().empty());
+}
+
+// On the desktop nothing asks on the first visit: the profile tab's LOG IN offers the sign-in,
+// the identity in the settings signs in at once and the open screen follows.
+TEST_F(OnlineJourney, OnTheDesktopTheProfileTabsLogInSignsInAndTheOpenScreenFollows) {
+  UserClass u;
+  u.askToLogin = 2;
+  u.astroNum = 12;
+  start(settings("platform = \"desktop\"\n") +
+            "[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n",
+        u);
+  ok("click ProfileBtn");
+  ok("step 10");
+  ok("click menuProfileBtn");
+  ok("step 2");
+  EXPECT_EQ(get("nicknameTxt")["text"], "Log in");
+  ok("click LogInBtn");
+  ok("step 2");
+  ok("click LogInGoogleBtn");
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["user"]["isLoggedIn"] == 1; }));
+  EXPECT_EQ(state()["localIdentityDialog"], false);
+  EXPECT_EQ(state()["user"]["astroNum"], 12) << "the progress of this computer was kept";
+  // The server's nickname for the player, on the screen that stayed open.
+  const std::string given = state()["user"]["nickname"].get<std::string>();
+  EXPECT_FALSE(given.empty());
+  ASSERT_TRUE(stepUntil([&](const Json&) { return get("nicknameTxt")["text"] == given; }));
+  EXPECT_EQ(get("editBtn")["active"], true);
+  EXPECT_EQ(get("LogOutBtn")["active"], true);
 }
 
 }  // namespace

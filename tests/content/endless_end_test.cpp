@@ -25,11 +25,6 @@ using M = MainMenuScript;
 
 class EndlessEnd : public EndlessRun {
  protected:
-  ~EndlessEnd() override {
-    world.reset();
-    fakeAds.reset();
-  }
-
   // The menu alone (ENDLESS not pressed yet), over a stored best of `best`, with the game's ads
   // SDK scripted: no interstitial fills unless a test says so.
   void openMenu(int best = 0) {
@@ -37,18 +32,10 @@ class EndlessEnd : public EndlessRun {
     u.askToLogin = 1;
     u.highScore = best;
     prefs->setString(PrefsX::playerPrefKey, u.toUserString());
-    world.reset();
-    world = std::make_unique<eng::World>();
-    input = std::make_shared<eng::ScriptedInput>();
-    world->input().setBackend(input);
-    fakeAds = std::make_unique<ads::FakeAds>();
-    fakeAds->attachTo(*world);
-    fillInterstitials(false);
-    AdsPlatform::sdk = fakeAds.get();
+    newWorld();
+    scriptAds();
     content::registerScenes(*world);
-    world->loadSceneAsync(content::FIRST_SCENE);
-    frames(2);
-    ASSERT_TRUE(MainMenuScript::instance);
+    openFirstScene();
   }
   // ENDLESS on the menu; the run plays once its white screen has gone.
   void pressEndless() {
@@ -112,8 +99,6 @@ class EndlessEnd : public EndlessRun {
   int interstitials(int (ads::StandInSdk::*count)(ads::AdFormat) const) const {
     return (fakeAds.get()->*count)(ads::AdFormat::Interstitial);
   }
-
-  std::unique_ptr<ads::FakeAds> fakeAds;
 };
 
 // Four runs in a row, restarted from the end screen, with interstitials filling from a given

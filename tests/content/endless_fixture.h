@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/scenes.h"
+#include "content_world.h"
 #include "engine/audio_mixer.h"
 #include "engine/input.h"
 #include "engine/prefs.h"
@@ -23,12 +24,9 @@
 #include "game/gameplay/player.h"
 #include "game/menu/main_menu_script.h"
 
-class EndlessRun : public ::testing::Test {
+class EndlessRun : public contenttest::ContentWorld {
  protected:
   EndlessRun() {
-    eng::Prefs::setCurrent(prefs.get());
-    previousMixer = eng::AudioMixer::setCurrent(std::make_shared<eng::SimulatedMixer>());
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
     eng::seedAll(7);
     UserClass u;
     u.askToLogin = 1;  // a returning player: a first start would go into the first level
@@ -37,20 +35,13 @@ class EndlessRun : public ::testing::Test {
   ~EndlessRun() override {
     world.reset();
     eng::unseedAll();
-    eng::setReachabilityOverride(std::nullopt);
-    eng::AudioMixer::setCurrent(previousMixer);
-    eng::Prefs::setCurrent(nullptr);
   }
 
   // The menu, then ENDLESS (with `word`, a run started from the custom words panel).
   void startRun(const std::string& word = "") {
-    world = std::make_unique<eng::World>();
-    input = std::make_shared<eng::ScriptedInput>();
-    world->input().setBackend(input);
+    newWorld();
     content::registerScenes(*world);
-    world->loadSceneAsync(content::FIRST_SCENE);
-    frames(2);
-    ASSERT_TRUE(MainMenuScript::instance);
+    openFirstScene();
     if (word.empty()) {
       click("EndlessBtn");
     } else {
@@ -66,11 +57,6 @@ class EndlessRun : public ::testing::Test {
     ASSERT_TRUE(HeartScript::instance) << "scene 2 is up";
     frames(1);
   }
-
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
-  void seconds(double s) { frames(static_cast<int>(std::ceil(s * 60))); }
 
   // Keeps the rocket low on the screen (off the spikes) with hearts to spare, so the letters go on
   // coming for as long as a test needs them.
@@ -92,18 +78,4 @@ class EndlessRun : public ::testing::Test {
 
   HeartScript& hs() { return *HeartScript::instance; }
   Player& player() { return *Player::instance; }
-  eng::Object& obj(const char* name) {
-    eng::Object* o = world->findIncludingHidden(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
-  void click(const char* name) {
-    auto r = eng::ui::click(*world, name);
-    ASSERT_TRUE(r.ok) << name << ": " << r.error;
-  }
-
-  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
-  std::shared_ptr<eng::AudioMixer> previousMixer;
-  std::unique_ptr<eng::World> world;
-  std::shared_ptr<eng::ScriptedInput> input;
 };

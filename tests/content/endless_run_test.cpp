@@ -120,12 +120,9 @@ TEST_F(EndlessRun, TheSIsTurnedHalfAWay) {
 TEST_F(EndlessRun, AMissingCustomWordIsSpelledAsError) {
   PrefsX::SetBool("custom", true);
   prefs->deleteKey("customWord");
-  world = std::make_unique<eng::World>();
-  input = std::make_shared<eng::ScriptedInput>();
-  world->input().setBackend(input);
+  newWorld();
   content::registerScenes(*world);
-  world->loadSceneAsync(content::FIRST_SCENE);
-  frames(2);
+  openFirstScene();
   world->loadSceneAsync(MainMenuScript::infIndex);
   frames(4);
   ASSERT_TRUE(HeartScript::instance);

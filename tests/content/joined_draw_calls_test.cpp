@@ -34,12 +34,9 @@ class JoinedDrawCalls : public EndlessRun {
 };
 
 TEST_F(JoinedDrawCalls, TheLevelMapAndAnEndlessRunWithItsRainbowsLookTheSame) {
-  world = std::make_unique<eng::World>();
-  input = std::make_shared<eng::ScriptedInput>();
-  world->input().setBackend(input);
+  newWorld();
   content::registerScenes(*world);
-  world->loadSceneAsync(content::FIRST_SCENE);
-  frames(2);
+  openFirstScene();
   click("PlayBtn");
   frames(90);
   ASSERT_NE(world->sceneByBuildIndex(3), nullptr);

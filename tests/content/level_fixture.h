@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/scenes.h"
+#include "content_world.h"
 #include "engine/animator.h"
 #include "engine/audio_mixer.h"
 #include "engine/physics.h"
@@ -81,20 +82,12 @@ inline void buildSmallLevel(eng::Scene& scene) {
   }
 }
 
-class LevelMode : public ::testing::Test {
+class LevelMode : public contenttest::ContentWorld {
  protected:
-  LevelMode() {
-    eng::Prefs::setCurrent(prefs.get());
-    previousMixer = eng::AudioMixer::setCurrent(mixer);
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
   ~LevelMode() override {
     world.reset();
     fakeAds.reset();
     tokensByLevel().clear();
-    eng::setReachabilityOverride(std::nullopt);
-    eng::AudioMixer::setCurrent(previousMixer);
-    eng::Prefs::setCurrent(nullptr);
   }
 
   void storeUser(int unlockedLvl, int diedOn = 0, int deaths = 0) {
@@ -108,23 +101,14 @@ class LevelMode : public ::testing::Test {
 
   // The menu, then the map; with `realLevels` false every level is a small hand-made one.
   void start(bool openMap = true, bool realLevels = false) {
-    world.reset();
-    world = std::make_unique<eng::World>();
-    input = std::make_shared<eng::ScriptedInput>();
-    world->input().setBackend(input);
-    // The game's ads SDK: scripted. No interstitial is ever ready unless a test says so, so that
-    // a level goes straight on to the next.
-    fakeAds = std::make_unique<ads::FakeAds>();
-    fakeAds->attachTo(*world);
-    fakeAds->scriptLoad(ads::AdFormat::Interstitial, {false, "No fill."});
-    AdsPlatform::sdk = fakeAds.get();
+    newWorld();
+    scriptAds();
     content::registerScenes(*world);
     if (!realLevels)
       for (int l = 4; l <= 86; ++l)
         world->registerScene(l, "Small" + std::to_string(l), buildSmallLevel);
-    world->loadSceneAsync(content::FIRST_SCENE);
-    frames(2);
-    ASSERT_TRUE(MainMenuScript::instance);
+    openFirstScene();
+    if (HasFatalFailure()) return;
     if (openMap) {
       MainMenuScript::instance->loadCustomScene(MainMenuScript::allLvlsIndex);
       frames(4);
@@ -132,24 +116,10 @@ class LevelMode : public ::testing::Test {
     }
   }
 
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
-  void seconds(double s) { frames(static_cast<int>(std::ceil(s * 60))); }
-
   GameManager& gm() { return *GameManager::instance; }
   UserClass& user() { return MainMenuScript::instance->userMain; }
   Player& player() { return *Player::instance; }
   bool loaded(int scene) const { return world->sceneByBuildIndex(scene) != nullptr; }
-  eng::Object& obj(const char* name) {
-    eng::Object* o = world->findIncludingHidden(name);
-    EXPECT_NE(o, nullptr) << name;
-    return *o;
-  }
-  void click(const std::string& name) {
-    auto r = eng::ui::click(*world, name);
-    ASSERT_TRUE(r.ok) << name << ": " << r.error;
-  }
   // Starts level n from the map and waits until it plays.
   void play(int n) {
     gm().ButtonClicked(n, true);
@@ -171,13 +141,6 @@ class LevelMode : public ::testing::Test {
     gm().RestartLevel(false);
     seconds(0.3);
   }
-
-  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
-  std::shared_ptr<eng::AudioMixer> mixer = std::make_shared<eng::SimulatedMixer>();
-  std::shared_ptr<eng::AudioMixer> previousMixer;
-  std::unique_ptr<eng::World> world;
-  std::shared_ptr<eng::ScriptedInput> input;
-  std::unique_ptr<ads::FakeAds> fakeAds;
 };
 
 }  // namespace leveltest

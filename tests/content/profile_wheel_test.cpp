@@ -14,6 +14,7 @@
 #include "content/kit/pieces.h"
 #include "content/profile_gifts_ui.h"
 #include "content/scenes.h"
+#include "content_world.h"
 #include "engine/audio_mixer.h"
 #include "engine/input.h"
 #include "engine/physics.h"
@@ -82,21 +83,13 @@ void buildWheelScreen(eng::Scene& scene, const std::vector<std::int32_t>& prizes
   for (eng::Object* o : {&profile, &leaderboard, &profileBtn}) screen.parts.take(o->name, *o);
 }
 
-class Wheel : public ::testing::Test {
+class Wheel : public contenttest::ContentWorld {
  protected:
-  Wheel() {
-    eng::Prefs::setCurrent(prefs.get());
-    previousMixer = eng::AudioMixer::setCurrent(mixer);
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
   ~Wheel() override {
     world.reset();
     fakeAds.reset();
     UnitClass::isPremium = savedPremium;
     eng::unseedAll();
-    eng::setReachabilityOverride(std::nullopt);
-    eng::AudioMixer::setCurrent(previousMixer);
-    eng::Prefs::setCurrent(nullptr);
   }
 
   void storeUser(int astroNum, int wheelStatus = 0, std::int64_t spinned = 0) {
@@ -112,19 +105,14 @@ class Wheel : public ::testing::Test {
   void start(std::vector<std::int32_t> prizes = content::wheelPrizes(), std::uint64_t seed = 7) {
     world.reset();
     eng::seedAll(seed);
-    world = std::make_unique<eng::World>();
-    world->input().setBackend(std::make_shared<eng::ScriptedInput>());
-    fakeAds = std::make_unique<ads::FakeAds>();
-    fakeAds->attachTo(*world);
-    fakeAds->scriptLoad(ads::AdFormat::Interstitial, {false, "No fill."});
-    AdsPlatform::sdk = fakeAds.get();
+    newWorld();
+    scriptAds();
     W::clock = [this] { return deviceNow; };
     content::registerScenes(*world);
     world->registerScene(WHEEL_SCREEN, "WheelScreen",
                          [prizes](eng::Scene& s) { buildWheelScreen(s, prizes); });
-    world->loadSceneAsync(content::FIRST_SCENE);
-    frames(2);
-    ASSERT_TRUE(M::instance);
+    openFirstScene();
+    if (HasFatalFailure()) return;
     world->loadSceneAsync(WHEEL_SCREEN);
     frames(3);
     ASSERT_NE(findWheel(), nullptr);
@@ -137,10 +125,6 @@ class Wheel : public ::testing::Test {
   W& wheel() { return *findWheel(); }
   UserClass& user() { return M::instance->userMain; }
   UserClass stored() { return *UserClass::fromJsonText(prefs->getString(PrefsX::playerPrefKey)); }
-  void frames(int n) {
-    for (int i = 0; i < n; ++i) world->step(1.0 / 60.0);
-  }
-  void seconds(double s) { frames(static_cast<int>(std::ceil(s * 60))); }
   bool shown(const char* name) {
     eng::Object* o = world->findIncludingHidden(name);
     EXPECT_NE(o, nullptr) << name;
@@ -180,11 +164,6 @@ class Wheel : public ::testing::Test {
 
   std::int64_t deviceNow = T;
   bool savedPremium = UnitClass::isPremium;
-  std::unique_ptr<eng::Prefs> prefs = eng::Prefs::inMemory();
-  std::shared_ptr<eng::AudioMixer> mixer = std::make_shared<eng::SimulatedMixer>();
-  std::shared_ptr<eng::AudioMixer> previousMixer;
-  std::unique_ptr<eng::World> world;
-  std::unique_ptr<ads::FakeAds> fakeAds;
 };
 
 TEST_F(Wheel, SetUpSplitsTheWheelFitsItHangsTheArrowAndShowsTheHint) {

@@ -15,6 +15,7 @@
 #include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "scoped_env.h"
 
 using namespace eng;
 
@@ -344,27 +345,8 @@ TEST_F(AudioPlayback, FollowsTheObjectsLife) {
   AudioMixer::setCurrent(mixer);
 }
 
-// Sets an environment variable for one test and puts it back.
-struct Env {
-  std::string name;
-  std::string old;
-  bool had;
-  Env(std::string n, const char* value) : name(std::move(n)) {
-    const char* o = std::getenv(name.c_str());
-    had = o != nullptr;
-    if (had) old = o;
-    if (value)
-      setenv(name.c_str(), value, 1);
-    else
-      unsetenv(name.c_str());
-  }
-  ~Env() {
-    if (had)
-      setenv(name.c_str(), old.c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-};
+// An environment variable set for one test and put back after it.
+using Env = ScopedEnv;
 
 TEST(AudioBackends, NoDeviceFallsBackToSimulatedWithOneInfoLine) {
   for (const char* driver : {"dummy", "no_such_driver"}) {

@@ -2,14 +2,11 @@
 // the null backend. Every picture test runs on each drawing backend this machine has, offscreen.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/log.h"
 #include "engine/render/image.h"
@@ -26,24 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder for the PNGs a test writes.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    static std::atomic<int> n{0};
-    path = fs::temp_directory_path() /
-           ("nimbra_render_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 // Captures log lines while alive.
 struct SceneFixture {
-  TempDir dir;
+  PngFolder dir{"nimbra_render_"};
   World world;
   Scene* scene = nullptr;
 
@@ -85,27 +67,7 @@ struct SceneFixture {
   }
 };
 
-class Drawing : public ::testing::TestWithParam<RenderBackend>, public SceneFixture {
- protected:
-  std::unique_ptr<Renderer> renderer;
-
-  void SetUp() override {
-    RendererOptions o;
-    o.backend = GetParam();
-    std::string err;
-    renderer = Renderer::create(world, o, &err);
-    if (!renderer) GTEST_SKIP() << renderBackendName(GetParam()) << " cannot draw here: " << err;
-    ASSERT_EQ(renderer->backend(), GetParam());
-  }
-  Image frame() {
-    world.step();
-    return renderer->readPixels();
-  }
-};
-
-std::string backendTestName(const ::testing::TestParamInfo<RenderBackend>& info) {
-  return std::string(renderBackendName(info.param));
-}
+class Drawing : public OnEachBackend<SceneFixture> {};
 
 TEST_P(Drawing, SpriteLandsWhereTheCameraPutsItAndTheScreenshotShowsIt) {
   // 100 px at 100 px per unit is one unit: 192 picture pixels with the camera's size 5 on 1920.
@@ -314,10 +276,7 @@ TEST_P(Drawing, BrokenArtDrawsNothingAndSaysWhy) {
   EXPECT_TRUE(log.contains("truncated.png"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Render, Drawing,
-                         ::testing::Values(RenderBackend::OpenGLES2, RenderBackend::OpenGL,
-                                           RenderBackend::Software),
-                         backendTestName);
+INSTANTIATE_TEST_SUITE_P(Render, Drawing, everyBackend(), backendTestName);
 
 // ---------------------------------------------------------------- without a backend
 

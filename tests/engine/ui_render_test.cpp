@@ -3,14 +3,11 @@
 // the real text measures a renderer installs, and clips driving every drawing component.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/animator.h"
 #include "engine/input.h"
@@ -38,16 +35,12 @@ constexpr Color BUTTON{0.9f, 0.9f, 0.9f, 1};
 
 // A loaded scene with scripted touches, an event system and PNGs written to a fresh folder.
 struct UiWorld {
-  fs::path dir;
+  PngFolder dir{"nimbra_ui_render_"};
   World world;
   std::shared_ptr<ScriptedInput> input = std::make_shared<ScriptedInput>();
   Scene* scene = nullptr;
 
   UiWorld() {
-    static std::atomic<int> n{0};
-    dir = fs::temp_directory_path() /
-          ("nimbra_ui_render_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    fs::create_directories(dir);
     world.input().setBackend(input);
     world.camera().background = BACKGROUND;
     world.registerScene(0, "ui", [](Scene&) {});
@@ -56,14 +49,10 @@ struct UiWorld {
     scene = world.sceneByBuildIndex(0);
     scene->createObject("EventSystem").addComponent<ui::EventSystem>();
   }
-  ~UiWorld() {
-    Texture::clearCache();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~UiWorld() { Texture::clearCache(); }
 
   std::string png(const std::string& name, const Image& img) {
-    fs::path p = dir / (name + ".png");
+    fs::path p = dir.path / (name + ".png");
     std::string err;
     EXPECT_TRUE(savePng(img, p, true, &err)) << err;
     return p.string();
@@ -134,26 +123,7 @@ bool fontsAvailable() {
   return fs::exists(TextMesh::DEFAULT_FONT);
 }
 
-class UiDrawing : public ::testing::TestWithParam<RenderBackend>, public UiWorld {
- protected:
-  std::unique_ptr<Renderer> renderer;
-
-  void SetUp() override {
-    RendererOptions o;
-    o.backend = GetParam();
-    std::string err;
-    renderer = Renderer::create(world, o, &err);
-    if (!renderer) GTEST_SKIP() << renderBackendName(GetParam()) << " cannot draw here: " << err;
-  }
-  Image frame() {
-    world.step();
-    return renderer->readPixels();
-  }
-};
-
-std::string backendName(const ::testing::TestParamInfo<RenderBackend>& info) {
-  return std::string(renderBackendName(info.param));
-}
+class UiDrawing : public OnEachBackend<UiWorld> {};
 
 TEST_P(UiDrawing, PanelsFillsTextsButtonsAndClipsLandOverTheWorld) {
   if (!fontsAvailable()) GTEST_SKIP() << "no font at " << TextMesh::DEFAULT_FONT;
@@ -234,7 +204,7 @@ TEST_P(UiDrawing, PanelsFillsTextsButtonsAndClipsLandOverTheWorld) {
   EXPECT_TRUE(near(px(img, 150, 320), BACKGROUND));
 
   // The screenshot holds the user interface too.
-  fs::path shot = dir / "ui.png";
+  fs::path shot = dir.path / "ui.png";
   std::string err;
   ASSERT_TRUE(renderer->screenshot(shot, &err)) << err;
   Image back2 = loadImage(shot, &err);
@@ -409,10 +379,7 @@ TEST_P(UiDrawing, TheFocusedFieldShowsABlinkingCaretAfterItsText) {
   EXPECT_LT(rightEdge(on), rightEdge(before) + 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Render, UiDrawing,
-                         ::testing::Values(RenderBackend::OpenGLES2, RenderBackend::OpenGL,
-                                           RenderBackend::Software),
-                         backendName);
+INSTANTIATE_TEST_SUITE_P(Render, UiDrawing, everyBackend(), backendTestName);
 
 // ---------------------------------------------------------------- measures
 
@@ -451,7 +418,7 @@ TEST(UiMeasures, ARendererMeasuresWithItsFontsAndTheEstimateComesBackWithoutOne)
   // A missing picture is reported once, not at every layout.
   {
     LogCapture log(LogLevel::Error);
-    pic.sprite = (w.dir / "missing.png").string();
+    pic.sprite = (w.dir.path / "missing.png").string();
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(pic.nativeSize());
     EXPECT_EQ(log.count("missing.png"), 1);
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "enemy_test_support.h"
 #include "engine/animator.h"
 #include "engine/physics.h"
 #include "engine/random.h"
@@ -18,21 +19,7 @@
 
 namespace {
 
-eng::Object& cometTemplate(eng::World& w, const std::string& name) {
-  eng::Object& e = w.createTemplate(name);
-  e.addComponent<eng::SpriteRenderer>();
-  e.addComponent<eng::Rigidbody2D>().setGravityScale(0);
-  e.addComponent<eng::CircleCollider2D>().setIsTrigger(true);
-  for (int i = 0; i < 2; ++i) {
-    eng::Object& eye = w.createTemplate("eye");
-    eye.setParent(&e, false);
-    eye.addComponent<eng::SpriteRenderer>();
-    eye.addComponent<EyeScript>();
-  }
-  e.addComponent<eng::Animator>();
-  e.addComponent<EnemyScript>();
-  return e;
-}
+using enemytest::cometTemplate;
 
 struct Rocket {
   std::unique_ptr<eng::World> world = std::make_unique<eng::World>();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "enemy_test_support.h"
 #include "engine/animator.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
@@ -24,22 +25,7 @@
 
 namespace {
 
-eng::Object& cometTemplate(eng::World& w) {
-  eng::Object& e = w.createTemplate("Comet");
-  e.addComponent<eng::SpriteRenderer>();
-  e.addComponent<eng::Rigidbody2D>().setGravityScale(0);
-  e.addComponent<eng::CircleCollider2D>().setIsTrigger(true);
-  for (int i = 0; i < 2; ++i) {
-    eng::Object& eye = w.createTemplate("eye");
-    eye.setParent(&e, false);
-    eye.addComponent<eng::SpriteRenderer>();
-    eye.addComponent<EyeScript>();
-  }
-  e.addComponent<eng::Animator>(
-      eng::AnimatorController::Builder("Comet").trigger("fadeOutTr").state("Fly").build());
-  e.addComponent<EnemyScript>();
-  return e;
-}
+using enemytest::cometTemplate;
 
 // What the later hazards were told, through the rocket's hooks.
 struct HazardLog {
@@ -62,7 +48,9 @@ struct MagicLevel {
     eng::seedAll(5);
     Player::runGame = true;
     Player::instance = nullptr;
-    eng::Object* comet = &cometTemplate(*world);
+    eng::Object* comet = &cometTemplate(
+        *world, "Comet",
+        eng::AnimatorController::Builder("Comet").trigger("fadeOutTr").state("Fly").build());
     shieldTpl = &world->createTemplate("RocketShield");
     shieldTpl->addComponent<eng::SpriteRenderer>();
     world->registerScene(5, "Magics", [=, this](eng::Scene& s) {

@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/world.h"
 #include "loopback_server.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -243,20 +244,14 @@ TEST_F(HttpTest, ARequestNobodyHoldsIsAbandoned) {
 }
 
 TEST(TemporaryCachePath, IsTheGamesFolderInTheXdgCacheHome) {
-  const char* old = std::getenv("XDG_CACHE_HOME");
-  const std::string saved = old ? old : "";
   const auto dir =
       std::filesystem::temp_directory_path() / ("nimbra_cache_" + std::to_string(::getpid()));
-  ::setenv("XDG_CACHE_HOME", dir.c_str(), 1);
+  ScopedEnv cache("XDG_CACHE_HOME", dir.string());
   EXPECT_EQ(eng::temporaryCachePath(), dir / "nimbra");
   EXPECT_TRUE(std::filesystem::is_directory(dir / "nimbra"));
   // A relative value is not a base folder: the home's cache is used instead.
-  ::setenv("XDG_CACHE_HOME", "relative/dir", 1);
+  cache.set("relative/dir");
   EXPECT_NE(eng::temporaryCachePath(), std::filesystem::path("relative/dir/nimbra"));
-  if (old)
-    ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-  else
-    ::unsetenv("XDG_CACHE_HOME");
   std::filesystem::remove_all(dir);
 }
 

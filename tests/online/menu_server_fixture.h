@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -54,6 +55,11 @@ class ReferenceServer {
   }
   int port() const { return port_; }
   std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  // The settings file's [server] table that points the game at this server.
+  std::string settings() const {
+    return "[server]\nurl = \"" + base() + "/android/kesh/\"\nimages_url = \"" + base() +
+           "/images/users/kesh/\"\n";
+  }
   nimbra::server::Storage& storage() { return *storage_; }
   const std::filesystem::path& dir() const { return dir_; }
   // Requests answered so far whose path ends with `endpoint` ("getBestUsers.php"). The server
@@ -65,6 +71,28 @@ class ReferenceServer {
     for (std::string line; std::getline(in, line);)
       if (line.find("/" + endpoint + "\"") != std::string::npos) ++n;
     return n;
+  }
+  // While it lives, every write to the server's database waits (the server's own busy time-out
+  // is 5 s): a request that writes stays on its way, whatever the machine's load, until it ends.
+  class WriteHold {
+   public:
+    explicit WriteHold(const std::filesystem::path& database) {
+      if (sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+          sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << "cannot hold " << database << ": " << sqlite3_errmsg(db_);
+    }
+    ~WriteHold() {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_close(db_);
+    }
+    WriteHold(const WriteHold&) = delete;
+    WriteHold& operator=(const WriteHold&) = delete;
+
+   private:
+    sqlite3* db_ = nullptr;
+  };
+  std::unique_ptr<WriteHold> holdWrites() {
+    return std::make_unique<WriteHold>(dir_ / "nimbra-server.sqlite");
   }
   void stop() {
     if (!server_) return;
@@ -81,6 +109,13 @@ class ReferenceServer {
   std::unique_ptr<nimbra::server::HttpServer> server_;
   std::thread thread_;
   int port_ = -1;
+};
+
+// The server as the first base of a fixture that plays the game against it
+// (`class F : public testnet::WithReferenceServer, public drivertest::DriverSession`): bases are
+// built in order and end in reverse, so the game ends before the server stops.
+struct WithReferenceServer {
+  ReferenceServer server;
 };
 
 class MenuWithServer : public ::testing::Test {

@@ -28,6 +28,7 @@
 #include "menu_server_fixture.h"
 #include "platform/gallery/fake_gallery.h"
 #include "platform/share/share_sheet.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -355,7 +356,7 @@ TEST_F(ProfileScreen, TheFirstVisitOnThePhoneAsksToSignInOnce) {
 
 TEST_F(ProfileScreen, SharingTakesThePictureInTheSharingLayout) {
   const std::filesystem::path cache = server_.dir() / "cache";
-  ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  ScopedEnv cacheHome("XDG_CACHE_HOME", cache.string());
   for (bool signedIn : {false, true}) {
     SCOPED_TRACE(signedIn ? "signed in" : "signed out");
     setPlatform("desktop");
@@ -405,7 +406,6 @@ TEST_F(ProfileScreen, SharingTakesThePictureInTheSharingLayout) {
     EXPECT_FALSE(errorShown());
     world_.reset();
   }
-  ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(ProfileScreen, TheLeaderboardIsFetchedOncePerVisitAndSaysWhenOffline) {

@@ -4,20 +4,9 @@
 // of this computer, then a completed level reaches the server's record.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "../app/temp_dir.h"
-#include "app/app.h"
-#include "app/driver.h"
-#include "app/engine_hooks.h"
-#include "app/game_hooks.h"
-#include "engine/reachability.h"
-#include "game/core/prefs_x.h"
+#include "../app/driver_session.h"
 #include "game/gameplay/player.h"
 #include "game/menu/main_menu_script.h"
 #include "menu_server_fixture.h"
@@ -25,61 +14,13 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using drivertest::Json;
 
-class SignInJourney : public ::testing::Test {
+class SignInJourney : public testnet::WithReferenceServer, public drivertest::DriverSession {
  protected:
-  SignInJourney() {
-    eng::setReachabilityOverride(eng::NetworkReachability::ReachableViaLocalAreaNetwork);
-  }
-  ~SignInJourney() override {
-    driver.reset();
-    game.reset();
-    eng::setReachabilityOverride(std::nullopt);
-  }
-
+  // The game against this server, with `extraSettings` after the server's table.
   void start(const std::string& extraSettings, const UserClass& user) {
-    const auto file = dir.path / "settings.toml";
-    std::ofstream(file) << "[server]\nurl = \"" << server.base() << "/android/kesh/\"\n"
-                        << "images_url = \"" << server.base() << "/images/users/kesh/\"\n"
-                        << extraSettings;
-    app::Options o;
-    o.headless = true;
-    o.dataDir = dir.path / "data";
-    o.settingsFile = file;
-    o.seed = 1;
-    game = std::make_unique<app::App>(o);
-    game->prefs().setString(PrefsX::playerPrefKey, user.toUserString());
-    driver = std::make_unique<app::ScriptDriver>(game->world(), out);
-    app::installEngineHooks(*driver, game->world());
-    app::installGameHooks(*driver);
-    auto op = game->requestFirstScene();
-    for (int i = 0; i < 10 && !op->isDone; ++i)
-      game->world().step(app::ScriptDriver::FRAME_SECONDS);
-    ASSERT_TRUE(op->isDone);
-  }
-  std::vector<Json> run(const std::string& script) {
-    std::istringstream in(script);
-    driver->run(in);
-    std::vector<Json> answers;
-    std::istringstream lines(out.str());
-    out.str("");
-    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
-    return answers;
-  }
-  Json state() { return run("state\n").at(0); }
-  void ok(const std::string& line) {
-    Json a = run(line + "\n").at(0);
-    EXPECT_TRUE(a["ok"].get<bool>()) << line << ": " << a.dump();
-  }
-  // Steps until `done` holds on the state, giving the server's thread real time.
-  bool stepUntil(const std::function<bool(const Json&)>& done, int rounds = 400) {
-    for (int i = 0; i < rounds; ++i) {
-      if (done(state())) return true;
-      ok("step 2");
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done(state());
+    DriverSession::start(server.settings() + extraSettings, user);
   }
   // A computer where the game was played before signing in was ever offered.
   static UserClass progressOnThisComputer() {
@@ -88,12 +29,6 @@ class SignInJourney : public ::testing::Test {
     u.highScore = 17;
     return u;
   }
-
-  testnet::ReferenceServer server;
-  TempDir dir;
-  std::unique_ptr<app::App> game;
-  std::ostringstream out;
-  std::unique_ptr<app::ScriptDriver> driver;
 };
 
 TEST_F(SignInJourney, LocalIdentityKeepsTheProgressAndACompletedLevelFollowsOnTheServer) {
