@@ -1227,11 +1227,13 @@ nlohmann::ordered_json censusJson(const eng::WorldCensus& c) {
           {"objects", c.objects},
           {"components", c.components},
           {"routines", c.routines},
+          {"routineOwners", c.routineOwners},
           {"bodies", c.bodies},
           {"contacts", c.contacts},
           {"renderables", c.renderables},
           {"textures", c.textures},
-          {"cachedTextures", c.cachedTextures}};
+          {"cachedTextures", c.cachedTextures},
+          {"madeTextures", c.madeTextures}};
 }
 
 // Clicks `name` as soon as nothing covers it: a fade may, for a moment, and an advertisement
@@ -1321,6 +1323,7 @@ bool settlesAt(eng::World& world, eng::WorldCensus expected) {
   return stepUntil(world, 1200, [&] {
     eng::WorldCensus now = eng::census(world);
     now.routines = expected.routines;
+    now.routineOwners = expected.routineOwners;
     return now == expected;
   });
 }
