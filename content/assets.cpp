@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <system_error>
 
 #include "content/kit/art_catalogue.h"
 #include "content/kit/sound_catalogue.h"
 #include "content/letters/glyph_font.h"
+#include "engine/asset_file.h"
 #include "engine/program_folder.h"
 #include "engine/render/text_mesh.h"
 
@@ -56,26 +56,19 @@ std::filesystem::path assetPath(std::string_view relative) {
 
 namespace {
 
-// The first bytes of a file, as many as there are up to `count`.
-std::string head(const std::filesystem::path& file, std::size_t count) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes(count, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+// The first bytes of an asset, as many as there are up to `count`.
+std::string head(eng::AssetFile& file, std::size_t count) {
+  std::vector<std::uint8_t> bytes;
+  file.read(0, count, bytes);
+  return {bytes.begin(), bytes.end()};
 }
 
-// The last bytes of a file (fewer when it is shorter).
-std::string tail(const std::filesystem::path& file, std::size_t count) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return {};
-  std::ifstream in(file, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(size > count ? size - count : 0));
-  std::string bytes(count, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
+// The last bytes of an asset (fewer when it is shorter).
+std::string tail(eng::AssetFile& file, std::size_t count) {
+  const std::uint64_t size = file.size();
+  std::vector<std::uint8_t> bytes;
+  file.read(size > count ? size - count : 0, count, bytes);
+  return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
@@ -90,19 +83,10 @@ std::uint32_t bigEndian32(const std::string& bytes, std::size_t at) {
   return v;
 }
 
-// "" when `file` is a readable file; else why not, starting with its name as given.
-std::string unreadable(const std::filesystem::path& file, const std::string& shown) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return shown + " is missing";
-  if (!std::filesystem::is_regular_file(file, ec)) return shown + " is not a file";
-  if (!std::ifstream(file, std::ios::binary)) return shown + " cannot be read";
-  return {};
-}
-
 std::string checkPicture(const kit::ArtEntry& e, const std::filesystem::path& folder) {
   const std::string shown = "art/" + e.file;
-  const std::filesystem::path file = folder / e.file;
-  if (std::string why = unreadable(file, shown); !why.empty()) return why;
+  eng::AssetFile file(folder / e.file);
+  if (!file.ok()) return shown + " " + file.error();
   // The signature, then the header chunk with the picture's width and height.
   static const std::string SIGNATURE = "\x89PNG\r\n\x1a\n";
   const std::string bytes = head(file, 24);
@@ -120,22 +104,21 @@ std::string checkPicture(const kit::ArtEntry& e, const std::filesystem::path& fo
 
 std::string checkSound(const kit::SoundEntry& e, const std::filesystem::path& folder) {
   const std::string shown = "sounds/" + e.file;
-  const std::filesystem::path file = folder / e.file;
-  if (std::string why = unreadable(file, shown); !why.empty()) return why;
+  eng::AssetFile file(folder / e.file);
+  if (!file.ok()) return shown + " " + file.error();
   const std::string bytes = head(file, 12);
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
     return shown + " is not a WAV sound";
-  std::error_code ec;
-  if (littleEndian32(bytes, 4) + 8 > std::filesystem::file_size(file, ec))
-    return shown + " is cut short";
+  if (std::uint64_t{littleEndian32(bytes, 4)} + 8 > file.size()) return shown + " is cut short";
   return {};
 }
 
-std::string checkFont(const std::filesystem::path& file) {
-  if (std::string why = unreadable(file, "the font " + file.string()); !why.empty()) return why;
+std::string checkFont(const std::filesystem::path& path) {
+  eng::AssetFile file(path);
+  if (!file.ok()) return "the font " + path.string() + " " + file.error();
   const std::string bytes = head(file, 4);
   if (bytes != std::string("\0\1\0\0", 4) && bytes != "OTTO" && bytes != "true")
-    return "the font " + file.string() + " is not a TrueType or OpenType font";
+    return "the font " + path.string() + " is not a TrueType or OpenType font";
   return {};
 }
 
@@ -151,7 +134,8 @@ std::vector<std::string> missingAssets() {
   };
   const std::filesystem::path& dir = assetsDir();
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) {
+  // (On the phone the folder is the app's packed assets, no folder on disk: the manifests tell.)
+  if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
     note("the assets folder " + dir.string() + " does not exist");
   } else {
     try {

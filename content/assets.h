@@ -12,7 +12,8 @@ namespace content {
 
 // The folder, in this order: set by setAssetsDir, the environment variable NIMBRA_ASSETS_DIR,
 // "../share/nimbra" from the program's folder (installed), the nearest "assets" folder at or
-// above the program's folder (the build tree's programs), the build tree's folder.
+// above the program's folder (the build tree's programs), the build tree's folder. Set empty on
+// the phone: the paths are then relative, and the engine's asset reader finds them in the app.
 const std::filesystem::path& assetsDir();
 void setAssetsDir(std::filesystem::path dir);
 

@@ -73,14 +73,18 @@ constexpr float ZONE_DOWN_Y = -SCB_Y - 0.4f;
 constexpr float ZONE_MIDDLE_Y = -2.2f;
 constexpr float ZONE_THICKNESS = 0.4f;
 
-// The shapes and their pictures, made once per process and shared by every run.
+// The shapes and their pictures, made once per game (kept by its world) and shared by its runs.
 struct EndlessLetter {
   std::vector<std::vector<Vec2>> walls;
   std::shared_ptr<const eng::Sprite> art, mask;
 };
 
+struct EndlessLetters {
+  std::array<std::unique_ptr<const EndlessLetter>, 26> made;
+};
+
 const EndlessLetter& endlessLetter(char c) {
-  static std::array<std::unique_ptr<const EndlessLetter>, 26> made;
+  auto& made = eng::World::current().attachment<EndlessLetters>().made;
   auto& slot = made[static_cast<std::size_t>(c - 'A')];
   if (!slot) {
     letters::BuildOptions options;

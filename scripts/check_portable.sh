@@ -25,6 +25,11 @@ call_re="(^|[^A-Za-z0-9_.>:]|::)(${calls})[[:space:]]*\\("
 # name), and Linux's own files.
 fd_re='(^|[^A-Za-z0-9_])::(open|close|read|write|unlink|access|stat|lstat|mkdir|rmdir|dup2?)[[:space:]]*\('
 path_re='"/(proc|sys|dev)/'
+# On the phone the assets are packed in the app, where only SDL's file reader finds them: every
+# read of an asset goes through engine/asset_file.h. Plain reads stay for the player's own files
+# (the preferences store, the settings file).
+asset_re='std::ifstream|std::fopen\(.*"rb"|FT_New_Face|TTF_OpenFont\(|IMG_Load\(|Mix_Load(WAV|MUS)\('
+own_files='src/engine/prefs.cpp|src/game/core/deployment_settings.cpp'
 
 status=0
 while IFS= read -r -d '' file; do
@@ -34,6 +39,10 @@ while IFS= read -r -d '' file; do
   # Drop comment lines (// ... and the inside of /* */ blocks written with leading *).
   hits="$(grep -nE "${header_re}|${call_re}|${fd_re}|${path_re}|\\benviron\\b" "$file" |
           grep -vE '^[0-9]+:[[:space:]]*(//|\*|/\*)' || true)"
+  if ! [[ "$file" =~ ^(${own_files})$ ]]; then
+    hits+="$(grep -nE "${asset_re}" "$file" | grep -vE '^[0-9]+:[[:space:]]*(//|\*|/\*)' |
+             sed 's/$/  (read assets through engine\/asset_file.h)/' || true)"
+  fi
   if [ -n "$hits" ]; then
     while IFS= read -r line; do
       echo "$file:$line"
@@ -44,7 +53,8 @@ done < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '
 
 if [ "$status" -ne 0 ]; then
   echo "check_portable: the lines above use what only Linux or POSIX has; move them behind an" >&2
-  echo "interface in src/platform/ (see src/engine/os_services.h) or use standard C++ or SDL." >&2
+  echo "interface in src/platform/ (see src/engine/os_services.h) or use standard C++ or SDL;" >&2
+  echo "asset reads go through engine/asset_file.h." >&2
 else
   echo "check_portable: nothing Linux- or POSIX-only outside src/platform/ and src/app/"
 fi

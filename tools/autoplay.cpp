@@ -25,8 +25,8 @@
 // runs (3 by default) from the menu, each left for the map from its end screen; PASSES times.
 // After each pass it prints the game time so far, the process's resident memory and the world's
 // census at the map, and it exits 1 when, after the first pass, a level or run leaves the map
-// holding anything other than the first pass left (objects, bodies, textures ...; routines at
-// the end of each pass).
+// holding anything other than the first pass left (objects, routines and who runs them, bodies,
+// textures ...).
 // --game-minutes ends the session after the pass in which that much game time was played.
 #include <algorithm>
 #include <array>
@@ -1227,11 +1227,13 @@ nlohmann::ordered_json censusJson(const eng::WorldCensus& c) {
           {"objects", c.objects},
           {"components", c.components},
           {"routines", c.routines},
+          {"routineOwners", c.routineOwners},
           {"bodies", c.bodies},
           {"contacts", c.contacts},
           {"renderables", c.renderables},
           {"textures", c.textures},
-          {"cachedTextures", c.cachedTextures}};
+          {"cachedTextures", c.cachedTextures},
+          {"madeTextures", c.madeTextures}};
 }
 
 // Clicks `name` as soon as nothing covers it: a fade may, for a moment, and an advertisement
@@ -1314,15 +1316,9 @@ std::string leaveForMap(Session& s, int level) {
 }
 
 // Whether the world's census comes to `expected` within twenty seconds: a fade, a sound or a
-// countdown that is still finishing as the map comes back is not left behind. Routines are left
-// out here: after some endless runs one stays on the map until the next run starts (the end of a
-// pass, where they are counted, shows none left over).
-bool settlesAt(eng::World& world, eng::WorldCensus expected) {
-  return stepUntil(world, 1200, [&] {
-    eng::WorldCensus now = eng::census(world);
-    now.routines = expected.routines;
-    return now == expected;
-  });
+// countdown that is still finishing as the map comes back is not left behind.
+bool settlesAt(eng::World& world, const eng::WorldCensus& expected) {
+  return stepUntil(world, 1200, [&] { return eng::census(world) == expected; });
 }
 
 }  // namespace

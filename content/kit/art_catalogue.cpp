@@ -1,10 +1,10 @@
 #include "content/kit/art_catalogue.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "content/assets.h"
+#include "engine/asset_file.h"
 
 namespace content::kit {
 namespace {
@@ -52,11 +52,11 @@ const ArtCatalogue& ArtCatalogue::instance() {
 }
 
 ArtCatalogue ArtCatalogue::load(const std::filesystem::path& manifest) {
-  std::ifstream in(manifest);
-  if (!in) throw broken(manifest, "cannot be read (was the art built?)");
+  const eng::AssetBytes read = eng::readAsset(manifest);
+  if (!read.ok()) throw broken(manifest, read.error + " (was the art built?)");
   json j;
   try {
-    in >> j;
+    j = json::parse(read.bytes.begin(), read.bytes.end());
   } catch (const json::exception& ex) {
     throw broken(manifest, std::string("is not JSON: ") + ex.what());
   }

@@ -8,6 +8,7 @@
 
 #include "content/letters/geometry.h"
 #include "content/letters/raster.h"
+#include "engine/world.h"
 
 namespace content::kit {
 namespace {
@@ -135,28 +136,45 @@ std::shared_ptr<const LevelLetterShape> levelLetterShape(int level) {
   return s;
 }
 
+namespace {
+
+// The letter pictures a game has painted, the most recently used first. Each world keeps its own
+// and drops them with itself: one game's letters never evict another's, and what a finished game
+// painted does not stay in memory after it.
+struct LetterPictures {
+  std::deque<std::shared_ptr<const LevelLetter>> kept;
+};
+
+}  // namespace
+
 std::shared_ptr<const LevelLetter> levelLetter(int level) {
-  // The most recently used letters, newest first.
-  static std::deque<std::shared_ptr<const LevelLetter>> kept;
-  for (auto it = kept.begin(); it != kept.end(); ++it) {
-    if ((*it)->geometry->level == level) {
-      auto hit = *it;
-      kept.erase(it);
-      kept.push_front(hit);
-      return hit;
+  LetterPictures* pictures =
+      eng::World::hasCurrent() ? &eng::World::current().attachment<LetterPictures>() : nullptr;
+  if (pictures) {
+    auto& kept = pictures->kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+      if ((*it)->geometry->level == level) {
+        auto hit = *it;
+        kept.erase(it);
+        kept.push_front(hit);
+        return hit;
+      }
     }
   }
   auto l = std::make_shared<LevelLetter>();
   l->geometry = levelLetterShape(level);
   const LevelDef* def = findLevel(level);
   l->night = def && def->dark;
-  const letters::LetterArt pictures = paintLetter(
+  const letters::LetterArt art = paintLetter(
       l->geometry->shape.walls(), l->night ? nightLook() : dayLook(), LETTER_PIXELS_PER_UNIT);
   const std::string name = "letter_" + std::to_string(level);
-  l->art = spriteOf(pictures.image, pictures.frame, name);
-  l->mask = spriteOf(pictures.mask, pictures.frame, name + "_mask");
-  kept.push_front(l);
-  while (static_cast<int>(kept.size()) > LETTER_PICTURES_KEPT) kept.pop_back();
+  l->art = spriteOf(art.image, art.frame, name);
+  l->mask = spriteOf(art.mask, art.frame, name + "_mask");
+  if (pictures) {
+    pictures->kept.push_front(l);
+    while (static_cast<int>(pictures->kept.size()) > LETTER_PICTURES_KEPT)
+      pictures->kept.pop_back();
+  }
   return l;
 }
 

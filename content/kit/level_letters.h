@@ -1,7 +1,8 @@
 // The giant letters of the levels as their scenes use them: the outline, the walls and the letter
 // points from the letters module, with the art and the mask painted from the same outline and
-// made into sprites. Shapes are built once per process; the pictures are kept for the few
-// letters used last (a restart or a replay loads the same letter again at once).
+// made into sprites. Shapes (geometry only, the same for every game) are built once per process;
+// each game keeps the pictures of the few letters it used last (a restart or a replay loads the
+// same letter again at once), and drops them with its world.
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/levels.h"
+#include "engine/world.h"
 
 namespace content::kit {
 
@@ -21,9 +22,20 @@ liquid::Container liquidBasin(const LevelLetterShape& letter) {
   return c;
 }
 
+namespace {
+
+// The settled pools of the liquid levels this game has opened, kept by its world.
+struct LiquidPools {
+  std::map<int, std::shared_ptr<const liquid::LiquidSim>> filled;
+};
+
+}  // namespace
+
 std::shared_ptr<const liquid::LiquidSim> levelLiquid(int level) {
-  static std::map<int, std::shared_ptr<const liquid::LiquidSim>> pools;
-  if (auto it = pools.find(level); it != pools.end()) return it->second;
+  LiquidPools* pools =
+      eng::World::hasCurrent() ? &eng::World::current().attachment<LiquidPools>() : nullptr;
+  if (pools)
+    if (auto it = pools->filled.find(level); it != pools->filled.end()) return it->second;
   const LevelDef* def = findLevel(level);
   if (!def || !def->liquid) return nullptr;
   liquid::Settings s;
@@ -31,7 +43,7 @@ std::shared_ptr<const liquid::LiquidSim> levelLiquid(int level) {
   s.seed = static_cast<std::uint64_t>(level);
   auto sim = std::make_shared<liquid::LiquidSim>();
   sim->fill(liquidBasin(*levelLetterShape(level)), s);
-  pools.emplace(level, sim);
+  if (pools) pools->filled.emplace(level, sim);
   return sim;
 }
 

@@ -1,6 +1,6 @@
 // The liquid of the levels that hold it: a pool in the bottom of the letter's strokes, held by
-// the letter's walls. Filling and settling it takes a while, so each level's pool is made once
-// per process and every load of the level (a restart, a replay) starts from a copy of it.
+// the letter's walls. Filling and settling it takes a while, so each game makes a level's pool
+// once (kept by its world) and every load of the level (a restart, a replay) starts from a copy.
 #pragma once
 
 #include <memory>

@@ -1,11 +1,11 @@
 #include "content/kit/sound_catalogue.h"
 
 #include <algorithm>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "content/assets.h"
+#include "engine/asset_file.h"
 
 namespace content::kit {
 namespace {
@@ -24,11 +24,11 @@ const SoundCatalogue& SoundCatalogue::instance() {
 }
 
 SoundCatalogue SoundCatalogue::load(const std::filesystem::path& manifest) {
-  std::ifstream in(manifest);
-  if (!in) throw broken(manifest, "cannot be read (were the sounds built?)");
+  const eng::AssetBytes read = eng::readAsset(manifest);
+  if (!read.ok()) throw broken(manifest, read.error + " (were the sounds built?)");
   json j;
   try {
-    in >> j;
+    j = json::parse(read.bytes.begin(), read.bytes.end());
   } catch (const json::exception& ex) {
     throw broken(manifest, std::string("is not JSON: ") + ex.what());
   }

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/asset_file.h"
 
 namespace letters {
 namespace {
@@ -100,6 +103,8 @@ std::vector<std::filesystem::path> fontFolders() {
 struct GlyphFont::Impl {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  // FreeType reads the face from these bytes for as long as it is open.
+  std::vector<std::uint8_t> bytes;
   mutable std::mutex mutex;  // a FreeType face serves one caller at a time
 };
 
@@ -107,9 +112,14 @@ GlyphFont::GlyphFont(const std::string& file) : impl_(std::make_unique<Impl>()),
   if (FT_Init_FreeType(&impl_->library) != 0) {
     throw std::runtime_error("FreeType could not be initialised");
   }
-  if (FT_New_Face(impl_->library, file.c_str(), 0, &impl_->face) != 0) {
+  eng::AssetBytes read = eng::readAsset(file);
+  impl_->bytes = std::move(read.bytes);
+  if (!read.ok() ||
+      FT_New_Memory_Face(impl_->library, impl_->bytes.data(),
+                         static_cast<FT_Long>(impl_->bytes.size()), 0, &impl_->face) != 0) {
     FT_Done_FreeType(impl_->library);
-    throw std::runtime_error("cannot open the font file " + file);
+    throw std::runtime_error("cannot open the font file " + file +
+                             (read.ok() ? std::string() : ": it " + read.error));
   }
   if (!FT_IS_SCALABLE(impl_->face)) {
     FT_Done_Face(impl_->face);

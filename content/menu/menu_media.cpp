@@ -1,12 +1,12 @@
 #include "content/menu/menu_media.h"
 
 #include <algorithm>
-#include <fstream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
 #include "content/assets.h"
+#include "engine/asset_file.h"
 #include "engine/log.h"
 
 namespace content::menu {
@@ -31,12 +31,13 @@ using Borders = std::unordered_map<std::string, eng::ui::SliceBorder>;
 Borders readBorders() {
   Borders out;
   auto path = assetPath("art/art.json");
-  std::ifstream in(path);
-  if (!in) {
-    eng::logWarning("menu: no art manifest at " + path.string() + "; panels are drawn stretched");
+  const eng::AssetBytes read = eng::readAsset(path);
+  if (!read.ok()) {
+    eng::logWarning("menu: the art manifest " + path.string() + " " + read.error +
+                    "; panels are drawn stretched");
     return out;
   }
-  auto doc = nlohmann::json::parse(in, nullptr, false);
+  auto doc = nlohmann::json::parse(read.bytes.begin(), read.bytes.end(), nullptr, false);
   if (doc.is_discarded() || !doc.contains("pictures") || !doc["pictures"].is_array()) {
     eng::logWarning("menu: " + path.string() +
                     " is not an art manifest; panels are drawn stretched");

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/asset_file.h"
 #include "engine/log.h"
 #include "engine/math.h"
 
@@ -127,38 +127,10 @@ bool probeOgg(const std::vector<std::uint8_t>& b, Info& info, std::string& error
 
 // The whole file in one read. Empty with `error` set when it cannot be read.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& error) {
-  out.clear();
-  // Only a plain file has a size to trust (a folder's end lies far beyond anything it holds).
-  std::error_code ec;
-  const auto kind = std::filesystem::status(path, ec).type();
-  if (!ec && kind != std::filesystem::file_type::regular &&
-      kind != std::filesystem::file_type::not_found) {
-    error = "not a file that can be read";
-    return false;
-  }
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    error = "cannot open the file";
-    return false;
-  }
-  bool ok = std::fseek(f, 0, SEEK_END) == 0;
-  long size = ok ? std::ftell(f) : -1;
-  ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-  if (ok) {
-    out.resize(static_cast<std::size_t>(size));
-    ok = std::fread(out.data(), 1, out.size(), f) == out.size();
-    // A file that grew while it was read is read to its new end.
-    std::uint8_t more[4096];
-    for (std::size_t n; ok && (n = std::fread(more, 1, sizeof more, f)) > 0;)
-      out.insert(out.end(), more, more + n);
-    ok = ok && !std::ferror(f);
-  }
-  std::fclose(f);
-  if (!ok) {
-    out.clear();
-    error = "cannot read the file";
-  }
-  return ok;
+  AssetBytes read = readAsset(path);
+  out = std::move(read.bytes);
+  if (!read.ok()) error = "cannot open the file: it " + read.error;
+  return read.ok();
 }
 
 std::uint16_t getU16(const std::uint8_t* p) {
@@ -168,30 +140,27 @@ std::uint16_t getU16(const std::uint8_t* p) {
 // What the header of a PCM WAV says, read from the file without its sound: the chunks are walked
 // up to the data chunk. False (and nothing known) for anything else, compressed WAVs included.
 bool probeWavHeader(const std::string& path, Info& info) {
-  std::ifstream in(path, std::ios::binary);
-  std::uint8_t riff[12];
-  if (!in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
-      std::memcmp(riff + 8, "WAVE", 4) != 0)
+  AssetFile file(path);
+  std::vector<std::uint8_t> riff;
+  if (!file.read(0, 12, riff) || riff.size() < 12 || std::memcmp(riff.data(), "RIFF", 4) != 0 ||
+      std::memcmp(riff.data() + 8, "WAVE", 4) != 0)
     return false;
-  in.seekg(0, std::ios::end);
-  const auto fileSize = static_cast<std::uint64_t>(in.tellg());
+  const std::uint64_t fileSize = file.size();
   std::uint64_t at = 12;
   int channels = 0, rate = 0, blockAlign = 0;
+  std::vector<std::uint8_t> head, fmt;
   while (at + 8 <= fileSize) {
-    std::uint8_t head[8];
-    in.seekg(static_cast<std::streamoff>(at));
-    if (!in.read(reinterpret_cast<char*>(head), 8)) return false;
-    std::uint64_t size = getU32(head + 4);
-    if (std::memcmp(head, "fmt ", 4) == 0) {
-      std::uint8_t fmt[16];
-      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return false;
-      const std::uint16_t tag = getU16(fmt);
+    if (!file.read(at, 8, head) || head.size() < 8) return false;
+    std::uint64_t size = getU32(head.data() + 4);
+    if (std::memcmp(head.data(), "fmt ", 4) == 0) {
+      if (size < 16 || !file.read(at + 8, 16, fmt) || fmt.size() < 16) return false;
+      const std::uint16_t tag = getU16(fmt.data());
       constexpr std::uint16_t PCM = 1, FLOAT = 3;
       if (tag != PCM && tag != FLOAT) return false;
-      channels = getU16(fmt + 2);
-      rate = static_cast<int>(getU32(fmt + 4));
-      blockAlign = getU16(fmt + 12);
-    } else if (std::memcmp(head, "data", 4) == 0) {
+      channels = getU16(fmt.data() + 2);
+      rate = static_cast<int>(getU32(fmt.data() + 4));
+      blockAlign = getU16(fmt.data() + 12);
+    } else if (std::memcmp(head.data(), "data", 4) == 0) {
       if (channels <= 0 || rate <= 0 || blockAlign <= 0) return false;
       // A data chunk that claims more than the file holds plays what is there.
       std::uint64_t bytes = std::min(size, fileSize - (at + 8));
@@ -221,6 +190,7 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& path, std::string*
   std::string e;
   std::shared_ptr<AudioClip> clip;
   if (readWholeFile(path, bytes, e)) clip = fromMemory(baseName(path), std::move(bytes), &e);
+  if (clip) clip->path_ = path;
   if (!clip) {
     e = "sound '" + path + "': " + e;
     logError(e);
@@ -239,7 +209,14 @@ std::shared_ptr<AudioClip> AudioClip::loadWhenPlayed(const std::string& path, st
   clip->frequency_ = info.rate;
   clip->length_ = info.length;
   clip->deferredPath_ = path;
+  clip->path_ = path;
   return clip;
+}
+
+void AudioClip::releaseBytes() const {
+  if (path_.empty() || !deferredPath_.empty() || bytes_.empty()) return;
+  std::vector<std::uint8_t>().swap(bytes_);
+  deferredPath_ = path_;
 }
 
 const std::vector<std::uint8_t>& AudioClip::bytes() const {
@@ -247,10 +224,11 @@ const std::vector<std::uint8_t>& AudioClip::bytes() const {
   std::string path = std::move(deferredPath_);
   deferredPath_.clear();
   std::string e;
+  Info now;
   if (!readWholeFile(path, bytes_, e)) {
     logError("sound '" + path + "': " + e + "; it plays nothing");
-  } else if (Info now;
-             !probeWav(bytes_, now, e) || now.channels != channels_ || now.rate != frequency_) {
+  } else if (!(format_ == Format::Wav ? probeWav(bytes_, now, e) : probeOgg(bytes_, now, e)) ||
+             now.channels != channels_ || now.rate != frequency_) {
     logError("sound '" + path + "' changed since it was opened; it plays nothing");
     bytes_.clear();
   }

@@ -36,8 +36,13 @@ class AudioClip {
   // The encoded sound as a file holds it (a PCM clip is kept as a WAV); read on the first call for
   // a clip from loadWhenPlayed. Game thread only.
   const std::vector<std::uint8_t>& bytes() const;
-  // Whether the sound itself is in memory (false for a loadWhenPlayed clip not needed yet).
+  // Whether the sound itself is in memory (false for a loadWhenPlayed clip not needed yet, or
+  // one whose bytes were released).
   bool bytesLoaded() const { return deferredPath_.empty(); }
+  // Called by a backend that has decoded the sound into a copy of its own: a clip read from a
+  // file lets go of its bytes, so a tune is not held twice (bytes() reads them again should
+  // anybody ask). A clip made in memory has nowhere to read them from and keeps them.
+  void releaseBytes() const;
   // Unique per clip made in this process (backends cache their decoded sound by it).
   std::uint64_t id() const { return id_; }
 
@@ -54,6 +59,8 @@ class AudioClip {
   mutable std::vector<std::uint8_t> bytes_;
   // The file still to be read by bytes(); empty once read (or for clips loaded at once).
   mutable std::string deferredPath_;
+  // The file it came from; empty for clips made in memory.
+  std::string path_;
   std::uint64_t id_;
 };
 

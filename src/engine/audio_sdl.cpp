@@ -118,6 +118,8 @@ class SdlMixer final : public ClockedMixer {
       return nullptr;
     }
     chunks_[clip->id()] = {clip, chunk};
+    // The chunk is the sound from now on (SDL_mixer converted it to the device's format).
+    clip->releaseBytes();
     return chunk;
   }
 

@@ -1,6 +1,14 @@
 #include "engine/census.h"
 
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <unordered_set>
+
+#include "engine/behaviour.h"
 
 #include "engine/physics.h"
 #include "engine/render/render_registry.h"
@@ -9,6 +17,26 @@
 #include "engine/world.h"
 
 namespace eng {
+namespace {
+
+std::string typeName(const std::type_info& type) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> name(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+// "Type on Root/Child/Object".
+std::string ownerName(const Behaviour* owner) {
+  if (!owner) return "(destroyed)";
+  const Behaviour& b = *owner;
+  std::string path;
+  for (const Object* o = &b.object(); o; o = o->parent())
+    path = o->name + (path.empty() ? "" : "/") + path;
+  return typeName(typeid(b)) + " on " + path;
+}
+
+}  // namespace
 
 WorldCensus census(World& world) {
   WorldCensus c;
@@ -29,6 +57,9 @@ WorldCensus census(World& world) {
     }
   }
   c.routines = world.runningRoutineCount();
+  for (const Behaviour* owner : world.runningRoutineOwners())
+    c.routineOwners.push_back(ownerName(owner));
+  std::sort(c.routineOwners.begin(), c.routineOwners.end());
   const PhysicsWorld::Stats physics = world.physics().stats();
   c.bodies = physics.bodies;
   c.contacts = physics.contacts;
@@ -36,16 +67,21 @@ WorldCensus census(World& world) {
     c.renderables = registry->renderables.size();
   c.textures = textures.size();
   c.cachedTextures = Texture::cacheSize();
+  c.madeTextures = Texture::madeCount();
   return c;
 }
 
 std::string describe(const WorldCensus& c) {
+  std::string owners;
+  for (const std::string& o : c.routineOwners) owners += (owners.empty() ? " (" : ", ") + o;
+  if (!owners.empty()) owners += ")";
   return "scenes " + std::to_string(c.scenes) + ", objects " + std::to_string(c.objects) +
          ", components " + std::to_string(c.components) + ", routines " +
-         std::to_string(c.routines) + ", bodies " + std::to_string(c.bodies) + ", contacts " +
-         std::to_string(c.contacts) + ", renderables " + std::to_string(c.renderables) +
-         ", textures " + std::to_string(c.textures) + ", cached textures " +
-         std::to_string(c.cachedTextures);
+         std::to_string(c.routines) + owners + ", bodies " + std::to_string(c.bodies) +
+         ", contacts " + std::to_string(c.contacts) + ", renderables " +
+         std::to_string(c.renderables) + ", textures " + std::to_string(c.textures) +
+         ", cached textures " + std::to_string(c.cachedTextures) + ", made textures " +
+         std::to_string(c.madeTextures);
 }
 
 }  // namespace eng

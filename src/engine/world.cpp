@@ -246,6 +246,13 @@ std::size_t World::runningRoutineCount() const {
       routines_.begin(), routines_.end(), [](auto& e) { return !e->done && !e->stopRequested; }));
 }
 
+std::vector<const Behaviour*> World::runningRoutineOwners() const {
+  std::vector<const Behaviour*> owners;
+  for (const auto& e : routines_)
+    if (!e->done && !e->stopRequested) owners.push_back(e->owner.get());
+  return owners;
+}
+
 void World::collectDead() {
   if (routineDepth_ > 0) return;
   auto it =

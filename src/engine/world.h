@@ -117,6 +117,8 @@ class World {
   void stopRoutinesOf(const Behaviour& owner);
   bool isRoutineRunning(RoutineHandle handle) const;
   std::size_t runningRoutineCount() const;
+  // The behaviour that runs each of them (one entry a routine; a destroyed owner is null).
+  std::vector<const Behaviour*> runningRoutineOwners() const;
 
   // --- what the layers above keep per world ---
   // One value of type T for this world (the game keeps its class-wide state so): made on first

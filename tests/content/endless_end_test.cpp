@@ -11,6 +11,7 @@
 #include "content/endless_fixture.h"
 #include "content/letters/raster.h"
 #include "engine/audio_mixer.h"
+#include "engine/census.h"
 #include "engine/render/renderer.h"
 #include "game/ads/ad_full_screen.h"
 #include "game/ads/ads_platform.h"
@@ -406,6 +407,32 @@ TEST_F(EndlessEnd, AllLevelsLeavesTheRunForTheMap) {
   ASSERT_TRUE(GameManager::instance);
   EXPECT_TRUE(shows("ScrollArea"));
   EXPECT_EQ(eng::Time::timeScale(), 1);
+}
+
+// The spikes warning stops when the run ends, not only at the pause after the last hit's
+// explosion: a way out taken at once left it looping over the map or the next run, with the
+// music ducked under it for good.
+TEST_F(EndlessEnd, TheSpikesWarningEndsWithTheRunWhicheverWayIsTaken) {
+  for (const char* way : {"All Levels", "RestartButton", "MainMenuButton"}) {
+    SCOPED_TRACE(way);
+    openMenu();
+    pressEndless();
+    eng::AudioSource* warning =
+        MainMenuScript::instance->audioComponentArray.at(M::SOUND_INFINITY_WARNING).get();
+    hs().heartNum = 1000;
+    player().transform().setPosition({0, hs().spikesY - 1, 0});
+    frames(1);
+    ASSERT_TRUE(warning->isPlaying()) << "the rocket is near the spikes";
+    lastHeartWithScore(0);
+    frames(2);
+    EXPECT_FALSE(warning->isPlaying()) << "the run is over";
+    click(way);
+    seconds(1.5);
+    EXPECT_FALSE(warning->isPlaying());
+    const std::vector<std::string> owners = eng::census(*world).routineOwners;
+    EXPECT_EQ(std::count(owners.begin(), owners.end(), "BgMusic on BgMusic"), 0)
+        << "the music is not held down";
+  }
 }
 
 // Astronauts enough for the next rocket: the new-rocket message over the end screen leaves the

@@ -108,7 +108,7 @@ TEST(ArtCatalogue, BrokenManifestsAndMissingFilesAreRefusedNamingTheCulprit) {
     EXPECT_NE(err.find(c.expect), std::string::npos) << c.what << ": " << err;
     EXPECT_NE(err.find(m.string()), std::string::npos) << c.what << ": " << err;
   }
-  EXPECT_NE(thrownBy([&] { ArtCatalogue::load(dir.path / "absent.json"); }).find("cannot be read"),
+  EXPECT_NE(thrownBy([&] { ArtCatalogue::load(dir.path / "absent.json"); }).find("is missing"),
             std::string::npos);
   // Listed but never drawn: the sprite says which picture.
   const ArtCatalogue c = ArtCatalogue::load(dir.write(

@@ -401,6 +401,47 @@ TEST(AudioBackends, SdlMixerPlaysThroughTheDiskDriver) {
   std::filesystem::remove_all(dir);
 }
 
+// On a real device SDL_mixer plays its own decoded copy: a clip from a file lets go of its bytes
+// then (and reads them again if asked), one made in memory keeps them.
+TEST(AudioBackends, ATunePlayedOnADeviceIsHeldOnceByTheMixer) {
+  auto dir = tempDir();
+  Env driver("SDL_AUDIODRIVER", "disk");
+  Env file("SDL_DISKAUDIOFILE", (dir / "out.raw").c_str());
+  auto previous = setLogSink([](LogLevel, std::string_view) {});
+  auto m = createAudioMixer(AudioBackend::Auto);
+  setLogSink(previous);
+  if (m->isSimulated()) GTEST_SKIP() << "this SDL has no disk driver";
+
+  const auto tune = PcmBuilder(22050, 2).tone(440, 0.5).build("tune");
+  const auto path = dir / "tune.wav";
+  ASSERT_TRUE(tune->save(path.string()));
+  struct Case {
+    const char* what;
+    std::shared_ptr<AudioClip> clip;
+    bool fromFile;
+  };
+  const Case cases[] = {
+      {"read when played", AudioClip::loadWhenPlayed(path.string()), true},
+      {"read at once", AudioClip::load(path.string()), true},
+      {"made in memory", PcmBuilder(22050).tone(660, 0.5).build("beep"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.clip, nullptr);
+    const VoiceId v = m->play(c.clip, {0.1f, false, true});
+    EXPECT_TRUE(m->isPlaying(v));
+    EXPECT_EQ(c.clip->bytesLoaded(), !c.fromFile);
+    EXPECT_TRUE(m->isPlaying(m->play(c.clip, {0.1f, false, true}))) << "again, from the chunk";
+    EXPECT_EQ(c.clip->bytesLoaded(), !c.fromFile) << "the second play read nothing";
+    if (c.fromFile) {
+      EXPECT_EQ(c.clip->bytes(), tune->bytes()) << "asked, it reads them again";
+    }
+    EXPECT_FALSE(c.clip->bytes().empty());
+  }
+  m.reset();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

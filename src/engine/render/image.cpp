@@ -1,5 +1,6 @@
 #include "engine/render/image.h"
 
+#include "engine/asset_file.h"
 #include "engine/render/sdl_util.h"
 
 #include <SDL.h>
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 namespace eng {
@@ -118,15 +118,13 @@ Image decodeImage(const std::vector<std::uint8_t>& bytes, std::string* error) {
 }
 
 Image loadImage(const std::filesystem::path& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    setError(error, "cannot open '" + path.string() + "'");
+  AssetBytes read = readAsset(path);
+  if (!read.ok()) {
+    setError(error, "cannot open '" + path.string() + "': it " + read.error);
     return {};
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
   std::string why;
-  Image img = decodeImage(bytes, &why);
+  Image img = decodeImage(read.bytes, &why);
   if (img.empty()) {
     // Built piecewise: GCC 12 warns falsely (-Wrestrict) on a chain of + starting with a literal.
     std::string text = path.string();

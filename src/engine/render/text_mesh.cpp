@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "engine/anim_channels.h"
+#include "engine/asset_file.h"
 #include "engine/log.h"
 #include "engine/render/render_registry.h"
 #include "engine/render/sdl_util.h"
@@ -22,6 +25,8 @@ TTF_Font* cachedFont(const std::string& path, int pointSize) {
   // Fonts stay open for the life of the process: a handful of sizes of one or two faces. The
   // cache is never destroyed: torn down at exit it would strand the open fonts as leaks.
   static auto& fonts = *new std::map<std::pair<std::string, int>, TTF_Font*>;
+  // A font reads its file as it draws, so the bytes stay for as long as it is open.
+  static auto& files = *new std::map<std::string, std::vector<std::uint8_t>>;
   static auto& reported = *new std::set<std::string>;
   if (!TTF_WasInit() && TTF_Init() != 0) {
     if (reported.insert("").second)
@@ -30,7 +35,17 @@ TTF_Font* cachedFont(const std::string& path, int pointSize) {
   }
   auto key = std::make_pair(path, pointSize);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), pointSize);
+  auto file = files.find(path);
+  if (file == files.end()) {
+    AssetBytes read = readAsset(path);
+    if (!read.ok()) {
+      if (reported.insert(path).second) logError("text: the font '" + path + "' " + read.error);
+      return nullptr;
+    }
+    file = files.emplace(path, std::move(read.bytes)).first;
+  }
+  SDL_RWops* rw = SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
+  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, pointSize) : nullptr;
   if (!f) {
     if (reported.insert(path).second)
       logError("text: cannot open font '" + path + "': " + TTF_GetError());

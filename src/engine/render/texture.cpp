@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
+#include "engine/asset_file.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -12,6 +12,8 @@ namespace eng {
 namespace {
 
 std::atomic<std::uint64_t> g_nextTextureId{1};
+// A statistic, like the ids: how many made textures are alive (the census reports it).
+std::atomic<std::size_t> g_madeAlive{0};
 
 std::unordered_map<std::string, std::shared_ptr<Texture>>& cache() {
   static std::unordered_map<std::string, std::shared_ptr<Texture>> c;
@@ -24,11 +26,11 @@ std::uint32_t bigEndian32(const unsigned char* p) {
 }
 
 // The size from a PNG's header chunk, without decoding the pixels.
-bool pngSize(const std::filesystem::path& path, int& w, int& h) {
+bool pngSize(AssetFile& file, int& w, int& h) {
   static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  std::ifstream in(path, std::ios::binary);
-  unsigned char head[24];
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  std::vector<std::uint8_t> bytes;
+  if (!file.read(0, 24, bytes) || bytes.size() < 24) return false;
+  const unsigned char* head = bytes.data();
   if (std::memcmp(head, SIGNATURE, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
   std::uint32_t pw = bigEndian32(head + 16), ph = bigEndian32(head + 20);
   if (pw == 0 || ph == 0 || pw > 1u << 15 || ph > 1u << 15) return false;
@@ -53,12 +55,12 @@ std::shared_ptr<Texture> Texture::load(const std::filesystem::path& path, std::s
     if (error) *error = text;
     return nullptr;
   };
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
+  AssetFile file(path);
+  if (!file.ok()) return fail(file.error() == "is missing" ? "no such file" : file.error());
 
   int w = 0, h = 0;
   std::shared_ptr<Texture> tex;
-  if (pngSize(path, w, h)) {
+  if (pngSize(file, w, h)) {
     tex = std::make_shared<Texture>(Private{}, key, w, h);
     tex->path_ = path;
   } else {
@@ -78,7 +80,17 @@ std::shared_ptr<Texture> Texture::fromImage(Image image, std::string name) {
   auto tex = std::make_shared<Texture>(Private{}, std::move(name), image.width, image.height);
   tex->image_ = std::move(image);
   tex->decoded_ = true;
+  tex->made_ = true;
+  ++g_madeAlive;
   return tex;
+}
+
+Texture::~Texture() {
+  if (made_) --g_madeAlive;
+}
+
+std::size_t Texture::madeCount() {
+  return g_madeAlive;
 }
 
 void Texture::purgeCache() {

@@ -26,6 +26,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   static void purgeCache();
   static void clearCache();
   static std::size_t cacheSize();
+  // Textures made with fromImage that are alive now, wherever they are held.
+  static std::size_t madeCount();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -37,6 +39,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
+  ~Texture();
 
  private:
   struct Private {};
@@ -50,6 +53,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int width_ = 0;
   int height_ = 0;
   std::uint64_t id_ = 0;
+  bool made_ = false;  // by fromImage
   mutable bool decoded_ = false;
   mutable Image image_;
 };

@@ -158,6 +158,12 @@ void HeartScript::start() {
 }
 
 void HeartScript::onDestroy() {
+  // Leaving the run with the warning on (a button pressed while the last hit still explodes)
+  // would leave it looping over the map, the music ducked under it.
+  if (!switchPlay) {
+    switchPlay = true;
+    stopWarning();
+  }
   withdrawFactoryExit();
   instance.release(this);
   if (link_ && EndlessLink::current.get() == link_.get()) EndlessLink::current = nullptr;
@@ -287,7 +293,8 @@ void HeartScript::update() {
 
 void HeartScript::spikesWarning() {
   Player* pl = plScript.get();
-  if (Player::runGame && pl) {
+  // A run that has ended is over, even while its last hit still explodes before the pause.
+  if (Player::runGame && pl && !runEnded) {
     const float d = spikesY - pl->transform().position().y;
     const bool near = d < pl->scbY / 2.1f;
     if (spikesAnimator) spikesAnimator->setBool("bool", near);
