@@ -341,39 +341,58 @@ class Grid {
   }
 
   // A letter that rises into the spikes: `up` is the screen's up in the grid's frame and `exits`
-  // the places its way out (the exit portal) may open at. Each cell learns how high the way to the
-  // nearest of them has to climb, so that a pocket the spikes will close is left while its way
-  // out is still open.
+  // the places its way out (the exit portal) may open at. Each cell learns how high the way from
+  // it has to climb to reach whichever of them the portal opens at (the worst of them: which one
+  // it will be is only known once it opens), so that a pocket the spikes will close is left while
+  // its ways out are still open. In an M the far foot is over the top: only the middle keeps both.
   void riseInto(Vec up, const std::vector<Vec>& exits) {
     up_ = up;
-    std::vector<double> h(free_.size(), INF);
-    using Item = std::pair<double, int>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+    std::vector<double> worst(free_.size(), -INF);
     for (const Vec& e : exits) {
-      const int k = nearestFree(e);
-      if (k < 0) continue;
-      h[u(k)] = heightOf(k);
-      open.push({h[u(k)], k});
-    }
-    while (!open.empty()) {
-      auto [d, k] = open.top();
-      open.pop();
-      if (d > h[u(k)]) continue;
-      const int i = k % w_, j = k / w_;
-      for (int n = 0; n < 8; ++n) {
-        const int ni = i + DI[n], nj = j + DJ[n];
-        if (ni < 0 || nj < 0 || ni >= w_ || nj >= h_ || !free_[idx(ni, nj)]) continue;
-        const int nk = static_cast<int>(idx(ni, nj));
-        const double nd = std::max(d, heightOf(nk));
-        if (nd < h[u(nk)]) {
-          h[u(nk)] = nd;
-          open.push({nd, nk});
+      const int start = nearestFree(e);
+      if (start < 0) continue;
+      std::vector<double> h(free_.size(), INF);
+      using Item = std::pair<double, int>;
+      std::priority_queue<Item, std::vector<Item>, std::greater<>> open;
+      h[u(start)] = heightOf(start);
+      open.push({h[u(start)], start});
+      while (!open.empty()) {
+        auto [d, k] = open.top();
+        open.pop();
+        if (d > h[u(k)]) continue;
+        const int i = k % w_, j = k / w_;
+        for (int n = 0; n < 8; ++n) {
+          const int ni = i + DI[n], nj = j + DJ[n];
+          if (ni < 0 || nj < 0 || ni >= w_ || nj >= h_ || !free_[idx(ni, nj)]) continue;
+          const int nk = static_cast<int>(idx(ni, nj));
+          const double nd = std::max(d, heightOf(nk));
+          if (nd < h[u(nk)]) {
+            h[u(nk)] = nd;
+            open.push({nd, nk});
+          }
         }
       }
+      for (std::size_t k = 0; k < h.size(); ++k) worst[k] = std::max(worst[k], h[k]);
+      climbTo_.push_back({e, std::move(h)});
     }
-    climb_ = std::move(h);
+    for (double& w : worst)
+      if (w == -INF) w = INF;
+    climb_ = std::move(worst);
   }
   bool rises() const { return !climb_.empty(); }
+  // How high the way from p to the exit at (or nearest to) `exit` climbs, along `up`.
+  double climbFrom(Vec p, Vec exit) const {
+    const std::vector<double>* best = nullptr;
+    double bestD = INF;
+    for (const auto& [e, h] : climbTo_)
+      if (len(e - exit) < bestD) {
+        bestD = len(e - exit);
+        best = &h;
+      }
+    const int k = nearestFree(p);
+    if (!best || k < 0) return INF;
+    return (*best)[u(k)];
+  }
   // The spot from which the farthest of `spots` is nearest along the corridors: where to wait
   // for a portal that may open at any of them.
   Vec hubOf(const std::vector<Vec>& spots) const {
@@ -416,6 +435,9 @@ class Grid {
     if (i < 0 || j < 0 || i >= w_ || j >= h_ || !free_[idx(i, j)]) return false;
     return closingCost(static_cast<int>(idx(i, j)), t) == 0;
   }
+  // How much a comet's hit and near miss count against the goal (1: as much as in a level). In
+  // an endless run with a heart to spare, a hit costs less than the spikes closing the way out.
+  void hitScale(double k) { hitScale_ = k; }
   // Where the spikes' reach is now (height along `up` in the grid's frame) and how fast it comes
   // down the letter.
   void spikesAt(double height, double speed) {
@@ -525,7 +547,8 @@ class Grid {
     if (penaltyTime_[u(k)] < 0 || std::abs(penaltyTime_[u(k)] - t) > 0.1) {
       penaltyTime_[u(k)] = t;
       const Vec c = centre(k % w_, k / w_);
-      penalty_[u(k)] = penaltyOf(gapAt(hazards, c, t)) + UFO_WEIGHT * laneRisk(*lanes_, c, t);
+      penalty_[u(k)] =
+          hitScale_ * penaltyOf(gapAt(hazards, c, t)) + UFO_WEIGHT * laneRisk(*lanes_, c, t);
     }
     return penalty_[u(k)];
   }
@@ -535,7 +558,7 @@ class Grid {
     double risk = 0;
     for (std::size_t i = 0; i < std::size(STAY_TIMES); ++i)
       risk += STAY_SHARES[i] * SPEED *
-              (penaltyOf(gapAt(hazards, c, t + STAY_TIMES[i])) +
+              (hitScale_ * penaltyOf(gapAt(hazards, c, t + STAY_TIMES[i])) +
                UFO_WEIGHT * laneRisk(*lanes_, c, t + STAY_TIMES[i]));
     return STAY_WEIGHT * risk + edge_[u(k)] + closingCost(k, t);
   }
@@ -579,9 +602,11 @@ class Grid {
   std::vector<int> prev_;
   const std::vector<UfoLane>* lanes_ = nullptr;
   double gapWeight_ = GAP_WEIGHT;
+  double hitScale_ = 1;
   // A rising letter's: how high each cell's way out climbs, and the spikes.
   Vec up_{0, 1};
   std::vector<double> climb_;
+  std::vector<std::pair<Vec, std::vector<double>>> climbTo_;  // the same for each exit alone
   double spikesHeight_ = INF, spikesSpeed_ = 0;
 };
 

@@ -2,10 +2,12 @@
 // planner (autoplay.cpp includes this after it) in the frame of the letter the rocket is in, as
 // the letters rise: the comets, the beams and the spikes along the top are brought into that
 // frame, moving as they move against the letter, and the goal is the exit portal once it is set
-// up, the astronaut before that (while it flies where the spikes will not close the way out),
-// and otherwise the spot from which the letter's exits are nearest. It reads where things are
-// and only touches the screen. A run ends by the spikes, the last heart,
-// a black hole or the time limit.
+// up, the astronaut before that (while it flies where the spikes will not close the way to any
+// of the places the portal may open at), and otherwise the spot from which the letter's exits
+// are nearest. Once the portal is up, the time left is the time until the spikes close the way
+// there (which may climb above the portal), and as it runs out a comet counts for less than the
+// spikes. It reads where things are and only touches the screen. A run ends by the spikes, the last
+// heart, a black hole or the time limit.
 #pragma once
 
 #include <array>
@@ -48,9 +50,13 @@ constexpr double SPIKES_REACH = HULL + 0.1;
 constexpr double PORTAL_WEIGHT = 8;
 // ... and up to this much more in the last URGENT_TIME seconds before the spikes reach it.
 constexpr double URGENT_WEIGHT = 600;
-constexpr double URGENT_TIME = 3;
+constexpr double URGENT_TIME = 4.5;
 // This close to the exit portal the rocket heads straight for it.
 constexpr double FINAL_APPROACH = 0.6;
+// The least a comet counts for (against 1 in a level) when the spikes are about to close the way
+// to the exit portal: with a heart left to lose, and with none.
+constexpr double SPARE_HIT_SCALE = 0.1;
+constexpr double LAST_HIT_SCALE = 0.3;
 
 // The frame of a rising letter: its origin and turn, in world units (its scale is left out, so
 // the planner's distances stay the world's). Things in the world are brought into it with the
@@ -222,6 +228,7 @@ inline RunResult playStartedRun(eng::World& world, eng::ScriptedInput& inputRef,
           // The goal as a token that stands still in the letter (the exit portal) or flies
           // through it (the astronaut).
           std::vector<Vec> goal;
+          bool waiting = false;  // for the exit portal, at the letter's hub
           const bool portal =
               hs->portal1 && hs->portal1->activeInHierarchy() && hs->portal1->parent() == letter;
           // Until the exit portal is up the rocket keeps to where it can still get down from
@@ -241,18 +248,30 @@ inline RunResult playStartedRun(eng::World& world, eng::ScriptedInput& inputRef,
               goal.push_back(at);
             }
             // Otherwise the rocket waits where it can reach any of the letter's exits soonest.
-            if (goal.empty())
+            waiting = goal.empty();
+            if (waiting)
               goal.assign(static_cast<std::size_t>(TOKEN_HORIZON / TOKEN_STEP) + 1, l.hub);
           }
           // The exit portal's worth grows as the spikes come down to it: a comet costs a heart,
           // the spikes the run.
-          double weight = GAP_WEIGHT;
+          // Waiting for the portal, the place to wait counts as much as the portal itself: in an
+          // M or an A only the middle keeps the way to either foot open.
+          double weight = waiting ? PORTAL_WEIGHT : GAP_WEIGHT;
+          double hitScale = 1;
           if (portal) {
             const Vec at = ride.in(toVec(hs->portal1->transform().position()));
             const double spikesH = spikesNow.x * up.x + spikesNow.y * up.y;
-            const double left = (spikesH - (at.x * up.x + at.y * up.y)) / len(rise(*hs));
+            // The time left is the way's: it may climb higher than the portal (an A's bar).
+            const double climb =
+                std::max(at.x * up.x + at.y * up.y, g->climbFrom(ride.in(toVec(pos)), at));
+            const double left = (spikesH - climb) / len(rise(*hs));
             weight = PORTAL_WEIGHT + URGENT_WEIGHT * std::max(0.0, 1 - left / URGENT_TIME);
+            // As the spikes come down to the way there, a comet that may hit is worth braving
+            // against the spikes that surely end the run; more so with a heart to spare.
+            hitScale = std::clamp(left / URGENT_TIME,
+                                  hs->heartNum > 0 ? SPARE_HIT_SCALE : LAST_HIT_SCALE, 1.0);
           }
+          g->hitScale(hitScale);
           target = ride.out(g->steer(ride.in(toVec(pos)), hazards, {}, goal, weight));
           // The last stretch straight into the portal: it may sit closer to a wall than the
           // planner's cells go.

@@ -134,3 +134,29 @@ TEST_F(EndlessRun, ThreeJumpsInARow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The middle zone opens the exit portal as early as lets the entry portal show: the next letter's
+// entry is on screen, and the spikes are at least four seconds from the exit. (The S, turned half
+// a way, has its entry at its foot and its exit at its head, and is left out.)
+TEST_F(EndlessRun, TheMiddleZoneOpensTheExitWithTheEntryOnScreen) {
+  startRun("MWC");
+  hs().heartNum = 1000;
+  const float scbY = player().scbY;
+  for (int jump = 1; jump <= 3; ++jump) {
+    for (int f = 0; f < 60 * 20 && !hs().portal1->activeInHierarchy(); ++f) frames(1);
+    ASSERT_TRUE(hs().portal1->activeInHierarchy()) << "jump " << jump;
+    const std::string from = hs().portal1->parent()->name, to = hs().portal2->parent()->name;
+    const float exitY = hs().portal1->transform().position().y;
+    const float entryY = hs().portal2->transform().position().y;
+    EXPECT_GT(entryY, -scbY + 0.3f) << from << " to " << to;
+    EXPECT_GE((hs().spikesY - exitY) / hs().velocityUp, 4.0f) << from;
+    // Straight in, so that the next exit is opened by the middle zone again.
+    player().transform().setPosition(hs().portal1->transform().position());
+    for (int f = 0; f < 60 * 4 && hs().lettersPassed < jump; ++f) frames(1);
+    ASSERT_EQ(hs().lettersPassed, jump);
+  }
+}
+
+}  // namespace
