@@ -62,12 +62,12 @@ class ServerUnderTest {
  public:
   // `engine` is "sqlite" or "postgres"; `postgresUrl` must be set for the latter.
   ServerUnderTest(const std::string& engine, const std::string& postgresUrl,
-                  ServerOptions options = quietOptions())
+                  ServerOptions options = quietOptions(), std::FILE* errors = stderr)
       : dir_(std::filesystem::temp_directory_path() /
              ("nimbra-server-test-" + std::to_string(getpid()) + "-" +
               std::to_string(reinterpret_cast<uintptr_t>(this)))),
-        log_(nullptr, stderr) {
-    storage_ = engine == "postgres" ? openPostgresStorage(postgresUrl, 4)
+        log_(nullptr, errors) {
+    storage_ = engine == "postgres" ? openPostgresStorage(postgresUrl, 4, &log_)
                                     : openSqliteStorage(dir_.string());
     server_ = std::make_unique<HttpServer>(options, *storage_, log_);
     port_ = server_->bind("127.0.0.1", 0);
