@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <map>
+#include <semaphore>
 #include <string>
 
 #include "storage.h"
@@ -13,6 +14,9 @@ namespace nimbra::server {
 inline constexpr size_t MAX_PICTURE_BYTES = 1024 * 1024;
 inline constexpr size_t MAX_NICKNAME_LENGTH = 24;
 inline constexpr int LEADERBOARD_SIZE = 50;
+// Uploaded pictures decoded at once; more wait their turn. Checking one takes at most about
+// 25 MiB (a progressive JPEG of the largest size), so a burst of uploads cannot take hundreds.
+inline constexpr std::ptrdiff_t MAX_PICTURE_CHECKS = 2;
 
 using Form = std::multimap<std::string, std::string>;
 
@@ -47,6 +51,7 @@ class Protocol {
   Reply bestUsers(const Form& form);
 
   Storage& storage_;
+  std::counting_semaphore<MAX_PICTURE_CHECKS> pictureChecks_{MAX_PICTURE_CHECKS};
 };
 
 }  // namespace nimbra::server
