@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -112,11 +113,12 @@ void HttpServer::routes() {
   struct Timing {
     std::chrono::steady_clock::time_point start;
     const char* outcome;
+    size_t bytesIn;  // a form is read by its handler, so the request's own body stays empty
   };
   static thread_local Timing timing{};
 
   http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    timing = Timing{std::chrono::steady_clock::now(), nullptr};
+    timing = Timing{std::chrono::steady_clock::now(), nullptr, 0};
     if (!limiter_.allow(req.remote_addr, timing.start)) {
       res.status = 429;
       res.set_header("Retry-After", "1");
@@ -152,6 +154,7 @@ void HttpServer::routes() {
         return !tooLarge;
       });
     }
+    timing.bytesIn = body.size();
     if (tooLarge) {
       send(res, Reply{413, "application/json", "{\"success\":0,\"msg\":\"Request too large\"}",
                       "too-large"});
@@ -194,7 +197,7 @@ void HttpServer::routes() {
                                 {"method", req.method},
                                 {"path", req.path},
                                 {"status", res.status},
-                                {"bytesIn", req.body.size()},
+                                {"bytesIn", std::max(req.body.size(), timing.bytesIn)},
                                 {"bytesOut", res.body.size()},
                                 {"ms", std::round(ms * 100) / 100},
                                 {"outcome", timing.outcome ? timing.outcome : "-"}};

@@ -148,7 +148,12 @@ class Connection {
     }
     // Kept by PQreset, so a connection made again reports the same way.
     PQsetNoticeReceiver(conn_, receiveNotice, log);
-    exec("SET client_min_messages = warning");
+    try {
+      exec("SET client_min_messages = warning");
+    } catch (...) {
+      PQfinish(conn_);  // the destructor of an object never made does not run
+      throw;
+    }
   }
   ~Connection() { PQfinish(conn_); }
   Connection(const Connection&) = delete;

@@ -98,16 +98,21 @@ class ServerUnderTest {
     return post(client, base_ + endpoint, fields);
   }
 
-  template <typename Client>
-  static Answer post(Client& client, const std::string& path, const Fields& fields) {
+  // The URL-encoded form the game sends.
+  static std::string formBody(const Fields& fields) {
     std::string body;
     for (const auto& [key, value] : fields) {
       if (!body.empty()) body += '&';
       body += httplib::detail::encode_query_param(key) + "=" +
               httplib::detail::encode_query_param(value);
     }
+    return body;
+  }
+
+  template <typename Client>
+  static Answer post(Client& client, const std::string& path, const Fields& fields) {
     Answer answer;
-    const auto result = client.Post(path, body, "application/x-www-form-urlencoded");
+    const auto result = client.Post(path, formBody(fields), "application/x-www-form-urlencoded");
     if (!result) return answer;
     answer.status = result->status;
     answer.body = result->body;

@@ -255,6 +255,9 @@ TEST(ServerProgram, DefaultsServeTheGamesPathsAndStopOnSigterm) {
   const auto entry = nlohmann::json::parse(line);
   EXPECT_EQ(entry["path"], "/android/kesh/registerUser.php");
   EXPECT_EQ(entry["status"], 200);
+  EXPECT_EQ(entry["bytesIn"],
+            ServerUnderTest::formBody(registerFields("prog@example.org", "prog")).size());
+  EXPECT_EQ(entry["bytesOut"], a.body.size());
   EXPECT_EQ(entry["remote"], "127.0.0.1");
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "nimbra-server.sqlite"));
   std::filesystem::remove_all(dir);
