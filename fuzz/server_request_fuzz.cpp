@@ -32,22 +32,25 @@ class Workspace {
   Workspace& operator=(const Workspace&) = delete;
 
   // A fresh database now and then, so the one under test stays small.
-  Storage& storage() {
+  Protocol& protocol() {
     if (!storage_ || ++runs_ % 5000 == 0) {
       clear();
       storage_ = openSqliteStorage(dir_.string());
+      protocol_ = std::make_unique<Protocol>(*storage_);
     }
-    return *storage_;
+    return *protocol_;
   }
 
  private:
   void clear() {
+    protocol_.reset();
     storage_.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
   fs::path dir_;
   std::unique_ptr<Storage> storage_;
+  std::unique_ptr<Protocol> protocol_;
   unsigned runs_ = 0;
 };
 
@@ -55,7 +58,7 @@ class Workspace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Workspace workspace;
-  Protocol protocol(workspace.storage());
+  Protocol& protocol = workspace.protocol();
 
   // The first line names the endpoint, the rest is the form body.
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -168,6 +169,59 @@ std::optional<CheckedPicture> checkPicture(const std::string& bytes, PictureProb
   }
   problem->why = "not a PNG or JPEG file";
   return std::nullopt;
+}
+
+PictureCheckers::PictureCheckers(int threads) {
+  for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { work(); });
+}
+
+PictureCheckers::~PictureCheckers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void PictureCheckers::work() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    if (stopping_) return;
+    const std::shared_ptr<Job> job = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    std::optional<CheckedPicture> result;
+    try {
+      result = checkPicture(job->bytes, &job->problem);
+    } catch (const std::exception& e) {
+      job->problem.why = e.what();
+    }
+    lock.lock();
+    job->result = std::move(result);
+    job->done = true;
+    changed_.notify_all();
+  }
+}
+
+std::optional<std::optional<CheckedPicture>> PictureCheckers::check(
+    const std::string& bytes, PictureProblem* problem, std::chrono::milliseconds wait) {
+  auto job = std::make_shared<Job>();
+  job->bytes = bytes;
+  std::unique_lock lock(mutex_);
+  queue_.push_back(job);
+  changed_.notify_all();
+  const auto started = [&] {
+    return job->done || std::find(queue_.begin(), queue_.end(), job) == queue_.end();
+  };
+  if (!changed_.wait_for(lock, wait, started)) {
+    queue_.erase(std::find(queue_.begin(), queue_.end(), job));
+    return std::nullopt;
+  }
+  changed_.wait(lock, [&] { return job->done; });
+  *problem = std::move(job->problem);
+  return std::move(job->result);
 }
 
 std::optional<std::string> decodeBase64(const std::string& text) {

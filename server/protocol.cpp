@@ -329,20 +329,11 @@ Reply Protocol::uploadPicture(const Form& form) {
   const std::optional<std::string> bytes = decodeBase64(encoded);
   if (!bytes) throw BadRequest{"imageBytes is not Base64"};
   PictureProblem problem;
-  std::optional<CheckedPicture> checked;
-  {
-    if (!pictureChecks_.try_acquire_for(std::chrono::seconds(10))) {
-      return refused("Server busy, try again later");
-    }
-    struct Release {
-      std::counting_semaphore<MAX_PICTURE_CHECKS>& slots;
-      ~Release() { slots.release(); }
-    } release{pictureChecks_};
-    checked = checkPicture(*bytes, &problem);
-  }
-  if (!checked) return refused(problem.tooLarge ? "Picture too large" : "Not a picture");
+  const auto checked = pictureCheckers_.check(*bytes, &problem, std::chrono::seconds(10));
+  if (!checked) return refused("Server busy, try again later");
+  if (!*checked) return refused(problem.tooLarge ? "Picture too large" : "Not a picture");
   const std::string name = newPictureName();
-  if (!storage_.storePicture(id, name, StoredPicture{checked->contentType, *bytes})) {
+  if (!storage_.storePicture(id, name, StoredPicture{(*checked)->contentType, *bytes})) {
     return refused("User not found");
   }
   return pictureReply(name, "Picture saved");

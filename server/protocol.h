@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <map>
-#include <semaphore>
 #include <string>
 
+#include "picture_check.h"
 #include "storage.h"
 
 namespace nimbra::server {
@@ -14,9 +14,9 @@ namespace nimbra::server {
 inline constexpr size_t MAX_PICTURE_BYTES = 1024 * 1024;
 inline constexpr size_t MAX_NICKNAME_LENGTH = 24;
 inline constexpr int LEADERBOARD_SIZE = 50;
-// Uploaded pictures decoded at once; more wait their turn. Checking one takes at most about
-// 25 MiB (a progressive JPEG of the largest size), so a burst of uploads cannot take hundreds.
-inline constexpr std::ptrdiff_t MAX_PICTURE_CHECKS = 2;
+// Uploaded pictures decoded at once (more wait their turn, up to a few seconds): checking one
+// takes at most about 25 MiB, so a burst of uploads cannot take hundreds.
+inline constexpr int PICTURE_CHECKERS = 2;
 
 using Form = std::multimap<std::string, std::string>;
 
@@ -51,7 +51,7 @@ class Protocol {
   Reply bestUsers(const Form& form);
 
   Storage& storage_;
-  std::counting_semaphore<MAX_PICTURE_CHECKS> pictureChecks_{MAX_PICTURE_CHECKS};
+  PictureCheckers pictureCheckers_{PICTURE_CHECKERS};
 };
 
 }  // namespace nimbra::server
