@@ -14,7 +14,7 @@ namespace nimbra::server {
 inline constexpr size_t MAX_PICTURE_BYTES = 1024 * 1024;
 inline constexpr size_t MAX_NICKNAME_LENGTH = 24;
 inline constexpr int LEADERBOARD_SIZE = 50;
-// Uploaded pictures decoded at once (more wait their turn, up to a few seconds): checking one
+// Uploaded pictures decoded at once (more wait their turn, up to 10 s): checking one
 // takes at most about 25 MiB, so a burst of uploads cannot take hundreds.
 inline constexpr int PICTURE_CHECKERS = 2;
 
