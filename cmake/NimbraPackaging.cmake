@@ -15,7 +15,7 @@ set(NIMBRA_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(NIMBRA_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${NIMBRA_PACKAGING_OUT})
 
-# --- the version header (`nimbra --version`) ---
+# --- the version header (`nimbra --version`, `nimbra-server --version`) ---
 set(NIMBRA_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 add_custom_target(nimbra_version
   COMMAND ${CMAKE_COMMAND} -DNIMBRA_VERSION=${PROJECT_VERSION} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
@@ -24,8 +24,8 @@ add_custom_target(nimbra_version
   BYPRODUCTS ${NIMBRA_GENERATED_DIR}/nimbra_version.h
   COMMENT "Version header"
   VERBATIM)
-target_include_directories(nimbra_app PRIVATE ${NIMBRA_GENERATED_DIR})
-add_dependencies(nimbra_app nimbra_version)
+target_include_directories(nimbra_version_info PRIVATE ${NIMBRA_GENERATED_DIR})
+add_dependencies(nimbra_version_info nimbra_version)
 
 # --- desktop entry, metadata, icon ---
 configure_file(${NIMBRA_PACKAGING_DIR}/nimbra.desktop.in

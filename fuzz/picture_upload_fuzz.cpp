@@ -1,4 +1,4 @@
-// Uploaded pictures are decoded whole before they are kept: any bytes must be accepted as a
+// Uploaded pictures are decoded through before they are kept: any bytes must be accepted as a
 // PNG or JPEG of a sane size or refused with a reason, never a crash; and the Base64 they
 // travel in is read strictly.
 #include <cstddef>
@@ -20,18 +20,19 @@ bool isBase64Char(char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::string why;
-  const auto picture = checkPicture(bytes, &why);
+  PictureProblem problem;
+  const auto picture = checkPicture(bytes, &problem);
   if (picture) {
     if (picture->width < 1 || picture->height < 1 || picture->width > MAX_PICTURE_SIDE ||
-        picture->height > MAX_PICTURE_SIDE)
+        picture->height > MAX_PICTURE_SIDE ||
+        long{picture->width} * picture->height > MAX_PICTURE_PIXELS)
       __builtin_trap();
     const bool png = bytes.rfind("\x89PNG", 0) == 0;
     const bool jpeg = bytes.rfind("\xff\xd8", 0) == 0;
     if (!(picture->contentType == "image/png" && png) &&
         !(picture->contentType == "image/jpeg" && jpeg))
       __builtin_trap();
-  } else if (why.empty()) {
+  } else if (problem.why.empty()) {
     __builtin_trap();
   }
 

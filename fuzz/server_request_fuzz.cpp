@@ -16,22 +16,49 @@
 namespace fs = std::filesystem;
 using namespace nimbra::server;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const fs::path dir = [] {
+namespace {
+
+// The database under test, in memory-backed storage where there is some; closed and removed
+// when the fuzzer exits (at the end of its time or runs; a crash leaves it for a look).
+class Workspace {
+ public:
+  Workspace() {
     const fs::path shm =
         fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    return shm / ("nimbra-server-fuzz-" + std::to_string(getpid()));
-  }();
-  static std::unique_ptr<Storage> storage;
-  static unsigned runs = 0;
-  // A fresh database now and then, so the one under test stays small.
-  if (!storage || ++runs % 5000 == 0) {
-    storage.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-    storage = openSqliteStorage(dir.string());
+    dir_ = shm / ("nimbra-server-fuzz-" + std::to_string(getpid()));
   }
-  Protocol protocol(*storage);
+  ~Workspace() { clear(); }
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  // A fresh database now and then, so the one under test stays small.
+  Protocol& protocol() {
+    if (!storage_ || ++runs_ % 5000 == 0) {
+      clear();
+      storage_ = openSqliteStorage(dir_.string());
+      protocol_ = std::make_unique<Protocol>(*storage_);
+    }
+    return *protocol_;
+  }
+
+ private:
+  void clear() {
+    protocol_.reset();
+    storage_.reset();
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path dir_;
+  std::unique_ptr<Storage> storage_;
+  std::unique_ptr<Protocol> protocol_;
+  unsigned runs_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Workspace workspace;
+  Protocol& protocol = workspace.protocol();
 
   // The first line names the endpoint, the rest is the form body.
   const std::string input(reinterpret_cast<const char*>(data), size);

@@ -32,14 +32,24 @@ run_one() {
   mkdir -p "$scratch" "$out/$target"
   [ -d "fuzz/corpus/$target" ] && cp -n fuzz/corpus/"$target"/* "$scratch"/ 2>/dev/null || true
   local log="$out/$target.log"
-  if build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$out/$target/" "$scratch" >"$log" 2>&1; then
-    echo "$target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no crash"
-  else
+  build/fuzz/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$out/$target/" "$scratch" >"$log" 2>&1 &
+  local pid=$! status=0
+  wait "$pid" || status=$?
+  if [ "$status" -ne 0 ]; then
     echo "$target: FAILED, see $log and $out/$target/"
     tail -n 30 "$log" >&2
     return 1
   fi
+  # A target's scratch folders carry its process id; a target that ended by itself removed them.
+  local left
+  left="$(ls -d /dev/shm/nimbra-*-"$pid" "${TMPDIR:-/tmp}"/nimbra-*-"$pid" 2>/dev/null || true)"
+  if [ -n "$left" ]; then
+    echo "$target: FAILED, it left behind:" $left
+    rm -rf $left
+    return 1
+  fi
+  echo "$target: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs, no crash"
 }
 export -f run_one
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$out"

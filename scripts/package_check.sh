@@ -49,4 +49,5 @@ run=(env -u NIMBRA_ASSETS_DIR HOME="$root/home" XDG_DATA_HOME="$root/home/data")
 "${run[@]}" "$root/usr/games/nimbra" --version
 "${run[@]}" "$root/usr/games/nimbra" --headless --frames 60 --data-dir "$root/data"
 "${run[@]}" "$root/usr/bin/nimbra-server" --help >/dev/null
+"${run[@]}" "$root/usr/bin/nimbra-server" --version
 echo "package_check: the packages install cleanly and the installed game runs"

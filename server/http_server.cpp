@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -33,27 +34,6 @@ bool RateLimiter::allow(const std::string& address, std::chrono::steady_clock::t
 
 namespace {
 
-std::string utcNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900,
-                tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                static_cast<int>(millis));
-  return text;
-}
-
-void writeLine(std::FILE* stream, const std::string& line) {
-  if (!stream) return;
-  std::fputs(line.c_str(), stream);
-  std::fputc('\n', stream);
-  std::fflush(stream);
-}
-
 // Paths are matched as regular expressions; the configured parts are literal text.
 std::string literal(const std::string& text) {
   std::string out;
@@ -65,18 +45,6 @@ std::string literal(const std::string& text) {
 }
 
 }  // namespace
-
-void Log::access(const std::string& line) {
-  std::lock_guard lock(mutex_);
-  writeLine(access_, line);
-}
-
-void Log::error(const std::string& what, const std::string& detail) {
-  const nlohmann::ordered_json line{
-      {"time", utcNow()}, {"level", "error"}, {"what", what}, {"detail", detail}};
-  std::lock_guard lock(mutex_);
-  writeLine(errors_, line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-}
 
 std::string normalisedPath(std::string path) {
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
@@ -145,11 +113,12 @@ void HttpServer::routes() {
   struct Timing {
     std::chrono::steady_clock::time_point start;
     const char* outcome;
+    size_t bytesIn;  // a form is read by its handler, so the request's own body stays empty
   };
   static thread_local Timing timing{};
 
   http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    timing = Timing{std::chrono::steady_clock::now(), nullptr};
+    timing = Timing{std::chrono::steady_clock::now(), nullptr, 0};
     if (!limiter_.allow(req.remote_addr, timing.start)) {
       res.status = 429;
       res.set_header("Retry-After", "1");
@@ -185,6 +154,7 @@ void HttpServer::routes() {
         return !tooLarge;
       });
     }
+    timing.bytesIn = body.size();
     if (tooLarge) {
       send(res, Reply{413, "application/json", "{\"success\":0,\"msg\":\"Request too large\"}",
                       "too-large"});
@@ -227,7 +197,7 @@ void HttpServer::routes() {
                                 {"method", req.method},
                                 {"path", req.path},
                                 {"status", res.status},
-                                {"bytesIn", req.body.size()},
+                                {"bytesIn", std::max(req.body.size(), timing.bytesIn)},
                                 {"bytesOut", res.body.size()},
                                 {"ms", std::round(ms * 100) / 100},
                                 {"outcome", timing.outcome ? timing.outcome : "-"}};

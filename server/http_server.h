@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "protocol.h"
+#include "server_log.h"
 
 namespace httplib {
 class Server;
@@ -42,19 +43,6 @@ class RateLimiter {
   double burst_;
   std::mutex mutex_;
   std::unordered_map<std::string, Bucket> buckets_;
-};
-
-// One JSON object per line, flushed at once: access lines and error lines to their own streams.
-class Log {
- public:
-  Log(std::FILE* access, std::FILE* errors) : access_(access), errors_(errors) {}
-  void access(const std::string& line);
-  void error(const std::string& what, const std::string& detail);
-
- private:
-  std::mutex mutex_;
-  std::FILE* access_;
-  std::FILE* errors_;
 };
 
 class HttpServer {

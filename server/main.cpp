@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/version.h"
 #include "http_server.h"
 
 namespace {
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--error-log", errorLog, "error log file (JSON lines; - for stderr)")
       ->capture_default_str();
+  app.set_version_flag("--version", ::app::versionLine("nimbra-server"),
+                       "Print the version and exit");
   CLI11_PARSE(app, argc, argv);
 
   std::string host;
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
   try {
     std::unique_ptr<Storage> storage =
         postgres.empty() ? openSqliteStorage(dataDir)
-                         : openPostgresStorage(postgres, std::max(2, options.threads));
+                         : openPostgresStorage(postgres, std::max(2, options.threads), &log);
     HttpServer server(options, *storage, log);
     const int bound = server.bind(host, port);
     if (bound < 0) {

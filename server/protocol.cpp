@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include <charconv>
+#include <chrono>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -327,11 +328,12 @@ Reply Protocol::uploadPicture(const Form& form) {
   if (encoded.size() > (MAX_PICTURE_BYTES + 2) / 3 * 4) return refused("Picture too large");
   const std::optional<std::string> bytes = decodeBase64(encoded);
   if (!bytes) throw BadRequest{"imageBytes is not Base64"};
-  std::string why;
-  const std::optional<CheckedPicture> checked = checkPicture(*bytes, &why);
-  if (!checked) return refused("Not a picture");
+  PictureProblem problem;
+  const auto checked = pictureCheckers_.check(*bytes, &problem, std::chrono::seconds(10));
+  if (!checked) return refused("Server busy, try again later");
+  if (!*checked) return refused(problem.tooLarge ? "Picture too large" : "Not a picture");
   const std::string name = newPictureName();
-  if (!storage_.storePicture(id, name, StoredPicture{checked->contentType, *bytes})) {
+  if (!storage_.storePicture(id, name, StoredPicture{(*checked)->contentType, *bytes})) {
     return refused("User not found");
   }
   return pictureReply(name, "Picture saved");

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "picture_check.h"
 #include "storage.h"
 
 namespace nimbra::server {
@@ -13,6 +14,9 @@ namespace nimbra::server {
 inline constexpr size_t MAX_PICTURE_BYTES = 1024 * 1024;
 inline constexpr size_t MAX_NICKNAME_LENGTH = 24;
 inline constexpr int LEADERBOARD_SIZE = 50;
+// Uploaded pictures decoded at once (more wait their turn, up to 10 s): checking one
+// takes at most about 25 MiB, so a burst of uploads cannot take hundreds.
+inline constexpr int PICTURE_CHECKERS = 2;
 
 using Form = std::multimap<std::string, std::string>;
 
@@ -47,6 +51,7 @@ class Protocol {
   Reply bestUsers(const Form& form);
 
   Storage& storage_;
+  PictureCheckers pictureCheckers_{PICTURE_CHECKERS};
 };
 
 }  // namespace nimbra::server

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "server_log.h"
+
 namespace nimbra::server {
 
 // One player as the server keeps it. `uploadedImg` is the last picture the player uploaded (kept
@@ -102,9 +104,12 @@ class Storage {
 };
 
 // `dataDir` holds the SQLite database; `postgresUrl` (a libpq connection string) selects the
-// shared PostgreSQL instead. Both create and migrate their schema on first use.
+// shared PostgreSQL instead. Both create and migrate their schema on first use. What PostgreSQL
+// says besides the answers (warnings, the notice that it is closing a connection) goes to `log`
+// (dropped when null); the connection string is never repeated in an error, as it may hold a
+// password.
 std::unique_ptr<Storage> openSqliteStorage(const std::string& dataDir);
-std::unique_ptr<Storage> openPostgresStorage(const std::string& url, int connections);
+std::unique_ptr<Storage> openPostgresStorage(const std::string& url, int connections, Log* log);
 
 // Merge rules of a sign-in that keeps progress: counters take the larger value, rocket flags are
 // joined, the wheel follows the later spin.

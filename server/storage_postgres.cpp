@@ -75,15 +75,85 @@ class Params {
   }
 };
 
+std::string withoutTrailingNewlines(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+// What the database said, as the log shows it: severity, SQLSTATE and the message itself. The
+// detail lines are left out: they may quote the row a statement was about (mails and all).
+// Libpq's own messages (the connection was lost ...) carry no such fields and quote nothing.
+std::string describe(const PGresult* r, PGconn* conn) {
+  const char* primary = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+  if (!primary) {
+    std::string text = r ? PQresultErrorMessage(r) : "";
+    if (text.empty() && conn) text = PQerrorMessage(conn);
+    return withoutTrailingNewlines(text);
+  }
+  const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+  std::string text = severity ? severity : "ERROR";
+  if (state) text += std::string(" ") + state;
+  return text + ": " + primary;
+}
+
+// Libpq hands what the database says outside an answer (a warning, the notice that a connection
+// is being closed) to a receiver that writes it to standard error; here it goes to the log.
+void receiveNotice(void* log, const PGresult* r) {
+  if (!log) return;
+  const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+  const std::string s = severity ? severity : "";
+  const char* level = s == "ERROR" || s == "FATAL" || s == "PANIC" ? "error"
+                      : s == "WARNING"                             ? "warning"
+                                                                   : "info";
+  static_cast<Log*>(log)->message(level, "PostgreSQL says", describe(r, nullptr));
+}
+
+// The password of a connection string, or empty. A string libpq cannot read is refused without
+// repeating libpq's message, which quotes the part it could not read.
+std::string passwordOf(const std::string& url) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(url.c_str(), &error);
+  if (!options) {
+    if (error) PQfreemem(error);
+    throw StorageError(
+        "cannot read the PostgreSQL connection string (a malformed %-escape, an unknown option "
+        "or a missing \"=\"); it is not repeated here since it may hold a password");
+  }
+  std::string password;
+  for (const PQconninfoOption* o = options; o->keyword; ++o) {
+    if (std::string(o->keyword) == "password" && o->val) password = o->val;
+  }
+  PQconninfoFree(options);
+  return password;
+}
+
+std::string masked(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3)) {
+    text.replace(at, secret.size(), "***");
+  }
+  return text;
+}
+
 class Connection {
  public:
-  explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+  Connection(const std::string& url, Log* log) {
+    const std::string password = passwordOf(url);
+    conn_ = PQconnectdb(url.c_str());
     if (PQstatus(conn_) != CONNECTION_OK) {
-      const std::string why = PQerrorMessage(conn_);
+      const std::string why = masked(withoutTrailingNewlines(PQerrorMessage(conn_)), password);
       PQfinish(conn_);
       throw StorageError("cannot connect to PostgreSQL: " + why);
     }
-    exec("SET client_min_messages = warning");
+    // Kept by PQreset, so a connection made again reports the same way.
+    PQsetNoticeReceiver(conn_, receiveNotice, log);
+    try {
+      exec("SET client_min_messages = warning");
+    } catch (...) {
+      PQfinish(conn_);  // the destructor of an object never made does not run
+      throw;
+    }
   }
   ~Connection() { PQfinish(conn_); }
   Connection(const Connection&) = delete;
@@ -119,9 +189,9 @@ class Connection {
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
     if (state && std::string(state) == "23505") throw Conflict();
-    throw StorageError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    throw StorageError("PostgreSQL: " + describe(r, conn_));
   }
-  PGconn* conn_;
+  PGconn* conn_ = nullptr;
 };
 
 const char* const MIGRATIONS[] = {
@@ -213,10 +283,9 @@ class PostgresStorage final : public Storage {
   }
 
  public:
- public:
-  PostgresStorage(const std::string& url, int connections) {
+  PostgresStorage(const std::string& url, int connections, Log* log) {
     for (int i = 0; i < std::max(1, connections); ++i) {
-      idle_.push_back(std::make_unique<Connection>(url));
+      idle_.push_back(std::make_unique<Connection>(url, log));
     }
     migrate();
   }
@@ -412,8 +481,8 @@ class PostgresStorage final : public Storage {
 
 }  // namespace
 
-std::unique_ptr<Storage> openPostgresStorage(const std::string& url, int connections) {
-  return std::make_unique<PostgresStorage>(url, connections);
+std::unique_ptr<Storage> openPostgresStorage(const std::string& url, int connections, Log* log) {
+  return std::make_unique<PostgresStorage>(url, connections, log);
 }
 
 }  // namespace nimbra::server

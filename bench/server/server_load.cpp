@@ -324,6 +324,8 @@ int main(int argc, char** argv) {
   app.add_option("--outage-command", outage.command,
                  "stops (\"{}\" = down) and starts (\"{}\" = up) the database");
   CLI11_PARSE(app, argc, argv);
+  // What PostgreSQL says outside its answers (the notice that it closes a connection ...).
+  Log databaseLog(nullptr, stderr);
 
   if (outage.at >= 0) {
     if (postgres.empty() || outage.command.empty() || outage.seconds <= 0 ||
@@ -333,7 +335,7 @@ int main(int argc, char** argv) {
                    "before the run does\n");
       return 2;
     }
-    auto pg = openPostgresStorage(postgres, std::max(8, clients));
+    auto pg = openPostgresStorage(postgres, std::max(8, clients), &databaseLog);
     return runEngine("PostgreSQL", *pg, clients, seconds, &outage) ? 0 : 1;
   }
 
@@ -346,7 +348,7 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(dir);
   if (!postgres.empty()) {
-    auto pg = openPostgresStorage(postgres, std::max(8, clients));
+    auto pg = openPostgresStorage(postgres, std::max(8, clients), &databaseLog);
     ok = runEngine("PostgreSQL", *pg, clients, seconds) && ok;
   } else {
     std::printf("PostgreSQL: not run (give --postgres URL, or use bench/server_load.sh)\n");

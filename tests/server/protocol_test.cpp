@@ -1,4 +1,5 @@
 // The game's endpoints against a real server on 127.0.0.1, once per storage engine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "picture_check.h"
@@ -232,7 +233,13 @@ TEST_P(ProtocolTest, UploadsThatAreNotPicturesAreRefused) {
       {"JPEG cut short", base64(makeJpeg(32, 32).substr(0, 200)), 200, "Not a picture"},
       {"PNG header only", base64(png.substr(0, 8)), 200, "Not a picture"},
       {"wider than a picture needs", base64(makePng(MAX_PICTURE_SIDE + 1, 1)), 200,
-       "Not a picture"},
+       "Picture too large"},
+      {"more pixels than a picture needs", base64(makePng(2049, 2048)), 200, "Picture too large"},
+      {"interlaced PNG cut short", base64([] {
+         const std::string png = makePngOf(64, 64, PNG_COLOR_TYPE_RGB, 8, true);
+         return png.substr(0, png.size() - 20);
+       }()),
+       200, "Not a picture"},
       {"too large", base64(oversized), 200, "Picture too large"},
       {"not Base64", "@@@@", 400, nullptr},
   };
@@ -254,6 +261,26 @@ TEST_P(ProtocolTest, UploadsThatAreNotPicturesAreRefused) {
        {"/images/users/kesh/../../etc/passwd", "/images/users/kesh/x.png",
         "/images/users/kesh/1_0000000000000000.png", "/images/users/kesh/100000000000000"}) {
     EXPECT_EQ(std::get<0>(server->get(path)), 404) << path;
+  }
+}
+
+// Every kind of PNG and JPEG passes, up to the largest the server takes.
+TEST(PictureCheck, TakesEveryKindOfPictureUpToTheLimits) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"16-bit RGBA, interlaced", makePngOf(33, 17, PNG_COLOR_TYPE_RGBA, 16, true)},
+      {"palette", makePngOf(40, 3, PNG_COLOR_TYPE_PALETTE, 1, false)},
+      {"1-bit grey, interlaced", makePngOf(5, 9, PNG_COLOR_TYPE_GRAY, 1, true)},
+      {"the most pixels", makePng(2048, 2048)},
+      {"the most pixels, long and thin", makePng(MAX_PICTURE_SIDE, 1024)},
+      {"progressive JPEG of the most pixels", makeJpeg(2048, 2048, true)},
+  };
+  for (const auto& c : cases) {
+    PictureProblem problem;
+    EXPECT_TRUE(checkPicture(c.bytes, &problem)) << c.what << ": " << problem.why;
+    EXPECT_LE(c.bytes.size(), MAX_PICTURE_BYTES) << c.what;
   }
 }
 
@@ -397,6 +424,87 @@ TEST(SharedPostgres, ConnectionsTheDatabaseDroppedAreMadeAgain) {
     EXPECT_EQ(best.status, 200) << "round " << round << ": " << best.body;
   }
   EXPECT_EQ(server.storage().user(id)->astroNum, 5);
+}
+
+// What the database says besides its answers, and why a statement failed, reach the server's
+// error log as JSON lines, never standard error, and never with the row a statement was about.
+TEST(SharedPostgres, WhatTheDatabaseSaysGoesToTheErrorLogWithoutTheRow) {
+  std::string url = postgresClusterUrl();
+  if (url.empty()) {
+    if (!postgresInstalled()) GTEST_SKIP() << "PostgreSQL is not installed: NOT tested";
+    FAIL() << "PostgreSQL is installed but the test cluster did not start";
+  }
+  const std::string name = "said_" + std::to_string(getpid());
+  url = freshPostgresSchema(url);
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("nimbra-pg-said-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::FILE* errors = std::fopen((dir / "errors.log").c_str(), "w");
+  ASSERT_TRUE(errors);
+  // Whatever is written straight to standard error meanwhile is caught as well.
+  std::fflush(stderr);
+  const int savedStderr = dup(2);
+  const int stray = ::open((dir / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(stray, 2);
+  int id = 0;
+  {
+    ServerUnderTest server("postgres", url + "&application_name=" + name,
+                           ServerUnderTest::quietOptions(), errors);
+    id = server.post("registerUser.php", registerFields("kim@example.org", "kim"))
+             .json["user"]["id"];
+    // A warning on every progress update, and a refused nickname change that names the row.
+    PGconn* admin = PQconnectdb(url.c_str());
+    const auto exec = [&](const std::string& sql) {
+      PGresult* r = PQexec(admin, sql.c_str());
+      EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+          << sql << ": " << PQerrorMessage(admin);
+      PQclear(r);
+    };
+    exec(
+        "CREATE FUNCTION warn() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " RAISE WARNING 'progress of user %', NEW.id; RETURN NEW; END $$;"
+        "CREATE TRIGGER warn BEFORE UPDATE OF astro_num ON users"
+        " FOR EACH ROW EXECUTE FUNCTION warn();"
+        "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " RAISE EXCEPTION 'nickname refused' USING DETAIL = 'the row of ' || NEW.mail; END $$;"
+        "CREATE TRIGGER refuse BEFORE UPDATE OF nickname ON users"
+        " FOR EACH ROW EXECUTE FUNCTION refuse();");
+    EXPECT_EQ(server.post("loginUserSet.php", progressFields({id, "kim@example.org", 3})).status,
+              200);
+    EXPECT_EQ(
+        server.post("updateNickname.php", {{"id", std::to_string(id)}, {"nickname", "kit"}}).status,
+        500);
+    // The database closing the server's connections, and the server making them again.
+    exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" +
+         name + "'");
+    usleep(200000);
+    EXPECT_EQ(server.post("getBestUsers.php", {{"idMain", "0"}}).status, 200);
+    PQfinish(admin);
+  }
+  std::fflush(stderr);
+  dup2(savedStderr, 2);
+  ::close(savedStderr);
+  ::close(stray);
+  std::fclose(errors);
+
+  std::ifstream log(dir / "errors.log");
+  bool warned = false, refused = false;
+  for (std::string line; std::getline(log, line);) {
+    const auto entry = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(entry.is_object()) << line;
+    EXPECT_EQ(line.find("kim@example.org"), std::string::npos) << line;
+    const std::string detail = entry.value("detail", "");
+    warned = warned || (entry["level"] == "warning" &&
+                        detail.find("progress of user " + std::to_string(id)) != std::string::npos);
+    refused = refused ||
+              (entry["level"] == "error" && detail.find("nickname refused") != std::string::npos);
+  }
+  EXPECT_TRUE(warned) << "the database's warning is not in the error log";
+  EXPECT_TRUE(refused) << "the failed statement is not in the error log";
+  std::ifstream caught(dir / "stderr.txt");
+  const std::string straight((std::istreambuf_iterator<char>(caught)), {});
+  EXPECT_EQ(straight, "") << "written straight to standard error";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

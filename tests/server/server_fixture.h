@@ -62,12 +62,12 @@ class ServerUnderTest {
  public:
   // `engine` is "sqlite" or "postgres"; `postgresUrl` must be set for the latter.
   ServerUnderTest(const std::string& engine, const std::string& postgresUrl,
-                  ServerOptions options = quietOptions())
+                  ServerOptions options = quietOptions(), std::FILE* errors = stderr)
       : dir_(std::filesystem::temp_directory_path() /
              ("nimbra-server-test-" + std::to_string(getpid()) + "-" +
               std::to_string(reinterpret_cast<uintptr_t>(this)))),
-        log_(nullptr, stderr) {
-    storage_ = engine == "postgres" ? openPostgresStorage(postgresUrl, 4)
+        log_(nullptr, errors) {
+    storage_ = engine == "postgres" ? openPostgresStorage(postgresUrl, 4, &log_)
                                     : openSqliteStorage(dir_.string());
     server_ = std::make_unique<HttpServer>(options, *storage_, log_);
     port_ = server_->bind("127.0.0.1", 0);
@@ -98,16 +98,21 @@ class ServerUnderTest {
     return post(client, base_ + endpoint, fields);
   }
 
-  template <typename Client>
-  static Answer post(Client& client, const std::string& path, const Fields& fields) {
+  // The URL-encoded form the game sends.
+  static std::string formBody(const Fields& fields) {
     std::string body;
     for (const auto& [key, value] : fields) {
       if (!body.empty()) body += '&';
       body += httplib::detail::encode_query_param(key) + "=" +
               httplib::detail::encode_query_param(value);
     }
+    return body;
+  }
+
+  template <typename Client>
+  static Answer post(Client& client, const std::string& path, const Fields& fields) {
     Answer answer;
-    const auto result = client.Post(path, body, "application/x-www-form-urlencoded");
+    const auto result = client.Post(path, formBody(fields), "application/x-www-form-urlencoded");
     if (!result) return answer;
     answer.status = result->status;
     answer.body = result->body;

@@ -123,6 +123,21 @@ TEST(ServerStorage, SqliteKeepsItsDataAndSchemaAcrossRestarts) {
   std::filesystem::remove_all(dir);
 }
 
+// A connection string may hold a password: no error repeats it, even one libpq cannot read.
+TEST(ServerStorage, PostgresErrorsNeverRepeatThePassword) {
+  for (const char* url : {"postgresql://nimbra:se%zzcret@/postgres?host=/nonexistent",
+                          "postgresql://nimbra:secret@/postgres?host=/nonexistent",
+                          "host=/nonexistent user=nimbra password=secret dbname=postgres"}) {
+    try {
+      openPostgresStorage(url, 1, nullptr);
+      ADD_FAILURE() << url << " connected";
+    } catch (const StorageError& e) {
+      EXPECT_EQ(std::string(e.what()).find("cret"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("PostgreSQL"), std::string::npos) << e.what();
+    }
+  }
+}
+
 std::string run(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
@@ -183,6 +198,12 @@ TEST(ServerProgram, HelpNamesEveryOption) {
   EXPECT_NE(run(PROGRAM + " --tls-cert only.pem 2>&1").find("tls-key"), std::string::npos);
 }
 
+TEST(ServerProgram, VersionIsTheGamesVersion) {
+  const std::string game = run(NIMBRA_BINARY_DIR "/nimbra --version");
+  ASSERT_EQ(game.rfind("nimbra ", 0), 0u) << game;
+  EXPECT_EQ(run(PROGRAM + " --version"), "nimbra-server " + game.substr(7));
+}
+
 TEST(ServerProgram, DefaultsServeTheGamesPathsAndStopOnSigterm) {
   const auto dir =
       std::filesystem::temp_directory_path() / ("nimbra-program-" + std::to_string(getpid()));
@@ -234,6 +255,9 @@ TEST(ServerProgram, DefaultsServeTheGamesPathsAndStopOnSigterm) {
   const auto entry = nlohmann::json::parse(line);
   EXPECT_EQ(entry["path"], "/android/kesh/registerUser.php");
   EXPECT_EQ(entry["status"], 200);
+  EXPECT_EQ(entry["bytesIn"],
+            ServerUnderTest::formBody(registerFields("prog@example.org", "prog")).size());
+  EXPECT_EQ(entry["bytesOut"], a.body.size());
   EXPECT_EQ(entry["remote"], "127.0.0.1");
   EXPECT_TRUE(std::filesystem::exists(dir / "data" / "nimbra-server.sqlite"));
   std::filesystem::remove_all(dir);
