@@ -57,6 +57,7 @@ void PhysicsWorld::fixedStep(double dt) {
   Impl& im = *impl_;
   im.syncBefore();
   im.world.Step(static_cast<float>(dt), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  ++im.steps;
   im.syncAfter();
   im.dispatch();
 }
@@ -70,6 +71,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   s.bodies = impl_->world.GetBodyCount() - 1;  // less the ground joints hold on to
   s.contacts = impl_->world.GetContactCount();
   s.pairs = static_cast<int>(impl_->pairs.size());
+  s.steps = impl_->steps;
   return s;
 }
 
