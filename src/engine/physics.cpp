@@ -208,6 +208,7 @@ void PhysicsWorld::Impl::pushHost(detail::BodyHost& h, bool wake) {
   h.body->SetTransform(b2Vec2(p.x, p.y), a);
   if (wake) h.body->SetAwake(true);
   wakePartners(h.body);
+  if (h.body->GetType() == b2_staticBody) wakeSleepersUnder(h.body);
   h.lastPos = p.xy();
   h.lastAngle = a;
   h.lastRotation = r;
@@ -228,6 +229,38 @@ void PhysicsWorld::Impl::wakeFixtures(const std::vector<b2Fixture*>& fixtures) {
   b2Body* body = fixtures.front()->GetBody();
   body->SetAwake(true);
   for (b2Fixture* f : fixtures) wakePartners(f->GetBody(), f);
+}
+
+void PhysicsWorld::Impl::wakeSleepersUnder(b2Fixture* const* fixtures, std::size_t count) {
+  struct Query : b2QueryCallback {
+    Impl* im;
+    b2Fixture* mine;
+    bool ReportFixture(b2Fixture* f) override {
+      b2Body* other = f->GetBody();
+      if (other->IsAwake() || other->GetType() == b2_staticBody || other == mine->GetBody())
+        return true;
+      if (!im->ShouldCollide(mine, f)) return true;
+      const b2Body* me = mine->GetBody();
+      for (int i = 0; i < mine->GetShape()->GetChildCount(); ++i)
+        for (int j = 0; j < f->GetShape()->GetChildCount(); ++j)
+          if (b2TestOverlap(mine->GetShape(), i, f->GetShape(), j, me->GetTransform(),
+                            other->GetTransform())) {
+            other->SetAwake(true);
+            return true;
+          }
+      return true;
+    }
+  } q;
+  q.im = this;
+  for (std::size_t k = 0; k < count; ++k) {
+    q.mine = fixtures[k];
+    for (int i = 0; i < q.mine->GetShape()->GetChildCount(); ++i)
+      world.QueryAABB(&q, q.mine->GetAABB(i));
+  }
+}
+
+void PhysicsWorld::Impl::wakeSleepersUnder(b2Body* body) {
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) wakeSleepersUnder(&f, 1);
 }
 
 void PhysicsWorld::Impl::syncBefore() {
