@@ -56,8 +56,15 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::fixedStep(double dt) {
   Impl& im = *impl_;
   im.syncBefore();
-  im.world.Step(static_cast<float>(dt), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
-  ++im.steps;
+  // A world of static bodies alone (a menu) has nothing to step: Box2D would only walk its empty
+  // islands. Contacts need a body that is not static, so none can begin or end either.
+  const bool anyMoving = std::any_of(im.bodies.begin(), im.bodies.end(), [](Rigidbody2D* rb) {
+    return rb->hasBody() && rb->bodyType() != BodyType2D::Static;
+  });
+  if (anyMoving) {
+    im.world.Step(static_cast<float>(dt), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    ++im.steps;
+  }
   im.syncAfter();
   im.dispatch();
 }
