@@ -60,6 +60,7 @@ void runFloor(benchmark::State& state, eng::World& w, Frame frame, std::int64_t 
   state.counters["bodies"] = recording.bodies();
   state.counters["fixtures"] = recording.fixtures();
   state.counters["copies"] = static_cast<double>(recording.copies());
+  state.counters["rebuilds"] = static_cast<double>(recording.rebuilds());
   // How much the game reached into the simulation between steps.
   state.counters["sets_per_step"] =
       static_cast<double>(recording.sets()) / static_cast<double>(recording.frames());

@@ -19,28 +19,52 @@
 
 namespace bench {
 
-inline b2Shape* copyShape(const b2Shape& s, b2PolygonShape& poly, b2CircleShape& circle,
-                          b2EdgeShape& edge, b2ChainShape& chain) {
-  switch (s.GetType()) {
-    case b2Shape::e_polygon:
-      poly = static_cast<const b2PolygonShape&>(s);
-      return &poly;
-    case b2Shape::e_circle:
-      circle = static_cast<const b2CircleShape&>(s);
-      return &circle;
-    case b2Shape::e_edge:
-      edge = static_cast<const b2EdgeShape&>(s);
-      return &edge;
-    case b2Shape::e_chain: {
-      const auto& c = static_cast<const b2ChainShape&>(s);
-      chain.Clear();
-      chain.CreateChain(c.m_vertices, c.m_count, c.m_prevVertex, c.m_nextVertex);
-      return &chain;
+// One fixture as the engine made it, held by value: its shape (the engine makes circles, polygons
+// and edges) and its material, sensor flag and layer filter (as category and mask bits, so only
+// layers 0-15 fit).
+struct FixtureCopy {
+  b2Shape::Type type = b2Shape::e_circle;
+  b2CircleShape circle;
+  b2PolygonShape polygon;
+  b2EdgeShape edge;
+  b2FixtureDef def;
+
+  // False for a shape the engine never makes or a layer above 15.
+  bool take(b2Fixture& f, const eng::PhysicsWorld::Impl& im) {
+    type = f.GetType();
+    switch (type) {
+      case b2Shape::e_circle:
+        circle = *static_cast<const b2CircleShape*>(f.GetShape());
+        break;
+      case b2Shape::e_polygon:
+        polygon = *static_cast<const b2PolygonShape*>(f.GetShape());
+        break;
+      case b2Shape::e_edge:
+        edge = *static_cast<const b2EdgeShape*>(f.GetShape());
+        break;
+      default:
+        return false;
     }
-    default:
-      return nullptr;
+    def.density = f.GetDensity();
+    def.friction = f.GetFriction();
+    def.restitution = f.GetRestitution();
+    def.isSensor = f.IsSensor();
+    eng::Collider2D* c = eng::PhysicsWorld::Impl::colliderOf(&f);
+    const int layer = c ? c->layer() : -1;
+    if (layer < 0 || layer >= 16) return false;
+    def.filter.categoryBits = static_cast<uint16_t>(1u << layer);
+    def.filter.maskBits = static_cast<uint16_t>(im.layerMask[layer] & 0xffffu);
+    return true;
   }
-}
+
+  void makeOn(b2Body& b) const {
+    b2FixtureDef d = def;
+    d.shape = type == b2Shape::e_circle    ? static_cast<const b2Shape*>(&circle)
+              : type == b2Shape::e_polygon ? static_cast<const b2Shape*>(&polygon)
+                                           : static_cast<const b2Shape*>(&edge);
+    b.CreateFixture(&d);
+  }
+};
 
 // A plain Box2D world holding a copy of every body and fixture of `from`: same kinds, places,
 // velocities, masses, sleep states, sensors and layer filter (as category and mask bits, so only
@@ -92,27 +116,13 @@ inline std::unique_ptr<b2World> copyWorld(
     ++*bodies;
     if (pairs) pairs->insert(pairs->begin(), {b, copy});
   }
-  for (eng::Collider2D* c : im.colliders) {
-    const int layer = c->layer();
-    if (layer < 0 || layer >= 16) return nullptr;
+  for (eng::Collider2D* c : im.colliders)
     for (b2Fixture* f : eng::PhysicsWorld::Impl::fixturesOf(*c)) {
-      b2PolygonShape poly;
-      b2CircleShape circle;
-      b2EdgeShape edge;
-      b2ChainShape chain;
-      b2FixtureDef fd;
-      fd.shape = copyShape(*f->GetShape(), poly, circle, edge, chain);
-      if (!fd.shape) return nullptr;
-      fd.density = f->GetDensity();
-      fd.friction = f->GetFriction();
-      fd.restitution = f->GetRestitution();
-      fd.isSensor = f->IsSensor();
-      fd.filter.categoryBits = static_cast<uint16_t>(1u << layer);
-      fd.filter.maskBits = static_cast<uint16_t>(im.layerMask[layer] & 0xffffu);
-      copyOf.at(f->GetBody())->CreateFixture(&fd);
+      FixtureCopy fc;
+      if (!fc.take(*f, im)) return nullptr;
+      fc.makeOn(*copyOf.at(f->GetBody()));
       ++*fixtures;
     }
-  }
   // Every fixture the engine has belongs to a collider; one that did not would be missing here.
   if (*fixtures != inOriginal) return nullptr;
   // The engine gives its fixtures no density and sets the mass itself.
@@ -156,72 +166,95 @@ inline bool differs(const BodyState& a, const BodyState& b) {
          a.angularVelocity != b.angularVelocity || a.awake != b.awake;
 }
 
-// Everything about a body that the per-step states leave out and a copy has to be made afresh
-// for: its kind and settings, its mass, and each of its fixtures (which one, shape, material,
-// sensor, filter). A collider that rebuilds its shapes on the same body changes this.
-inline std::uint64_t makeup(const b2Body& b) {
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* p, std::size_t n) {
-    const auto* c = static_cast<const unsigned char*>(p);
-    for (std::size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
-  };
-  auto value = [&mix](auto v) { mix(&v, sizeof v); };
-  value(static_cast<int>(b.GetType()));
-  value(b.IsEnabled());
-  value(b.IsBullet());
-  value(b.IsFixedRotation());
-  value(b.IsSleepingAllowed());
-  value(b.GetGravityScale());
-  value(b.GetLinearDamping());
-  value(b.GetAngularDamping());
-  value(b.GetMass());
-  value(b.GetInertia());
-  for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
-    value(f);
-    value(f->IsSensor());
-    value(f->GetFriction());
-    value(f->GetRestitution());
-    value(f->GetFilterData().categoryBits);
-    value(f->GetFilterData().maskBits);
-    const b2Shape* s = f->GetShape();
-    value(static_cast<int>(s->GetType()));
-    value(s->m_radius);
-    switch (s->GetType()) {
-      case b2Shape::e_circle:
+// What a body is made of, beyond the state it is stepped from: its kind and settings, and each of
+// its fixtures (which one, shape, material, sensor, filter). A collider that rebuilds its shapes on
+// the same body, or a body switched to another kind, changes it.
+struct Makeup {
+  b2BodyType type;
+  bool enabled, bullet, fixedRotation, sleepingAllowed;
+  float gravityScale, linearDamping, angularDamping;
+  b2MassData mass;
+  std::uint64_t fixtures;  // a hash of the fixture list
+
+  explicit Makeup(const b2Body& b)
+      : type(b.GetType()),
+        enabled(b.IsEnabled()),
+        bullet(b.IsBullet()),
+        fixedRotation(b.IsFixedRotation()),
+        sleepingAllowed(b.IsSleepingAllowed()),
+        gravityScale(b.GetGravityScale()),
+        linearDamping(b.GetLinearDamping()),
+        angularDamping(b.GetAngularDamping()),
+        mass(),
+        fixtures(hashFixtures(b)) {
+    b.GetMassData(&mass);
+  }
+
+  bool sameSettings(const Makeup& o) const {
+    return type == o.type && enabled == o.enabled && bullet == o.bullet &&
+           fixedRotation == o.fixedRotation && sleepingAllowed == o.sleepingAllowed &&
+           gravityScale == o.gravityScale && linearDamping == o.linearDamping &&
+           angularDamping == o.angularDamping && mass.mass == o.mass.mass && mass.I == o.mass.I &&
+           mass.center.x == o.mass.center.x && mass.center.y == o.mass.center.y;
+  }
+
+  // Puts `b` into this makeup with the calls the engine makes, each only where something differs;
+  // `shapes` (the fixtures, oldest first) replace the body's own when given.
+  void apply(b2Body& b, const std::vector<FixtureCopy>* shapes) const {
+    if (b.GetType() != type) b.SetType(type);
+    if (b.IsBullet() != bullet) b.SetBullet(bullet);
+    if (b.IsFixedRotation() != fixedRotation) b.SetFixedRotation(fixedRotation);
+    if (b.IsSleepingAllowed() != sleepingAllowed) b.SetSleepingAllowed(sleepingAllowed);
+    if (b.GetGravityScale() != gravityScale) b.SetGravityScale(gravityScale);
+    if (b.GetLinearDamping() != linearDamping) b.SetLinearDamping(linearDamping);
+    if (b.GetAngularDamping() != angularDamping) b.SetAngularDamping(angularDamping);
+    if (shapes) {
+      while (b2Fixture* f = b.GetFixtureList()) b.DestroyFixture(f);
+      for (const FixtureCopy& f : *shapes) f.makeOn(b);
+    }
+    if (type == b2_dynamicBody) b.SetMassData(&mass);
+    if (b.IsEnabled() != enabled) b.SetEnabled(enabled);
+  }
+
+  static std::uint64_t hashFixtures(const b2Body& b) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, std::size_t n) {
+      const auto* c = static_cast<const unsigned char*>(p);
+      for (std::size_t i = 0; i < n; ++i) h = (h ^ c[i]) * 1099511628211ull;
+    };
+    auto value = [&mix](auto v) { mix(&v, sizeof v); };
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      value(f);
+      value(f->IsSensor());
+      value(f->GetFriction());
+      value(f->GetRestitution());
+      value(f->GetFilterData().categoryBits);
+      value(f->GetFilterData().maskBits);
+      const b2Shape* s = f->GetShape();
+      value(static_cast<int>(s->GetType()));
+      value(s->m_radius);
+      if (s->GetType() == b2Shape::e_circle) {
         value(static_cast<const b2CircleShape*>(s)->m_p);
-        break;
-      case b2Shape::e_polygon: {
+      } else if (s->GetType() == b2Shape::e_polygon) {
         const auto* p = static_cast<const b2PolygonShape*>(s);
         value(p->m_count);
         mix(p->m_vertices, sizeof(b2Vec2) * static_cast<std::size_t>(p->m_count));
-        break;
+      } else if (s->GetType() == b2Shape::e_edge) {
+        value(static_cast<const b2EdgeShape*>(s)->m_vertex1);
+        value(static_cast<const b2EdgeShape*>(s)->m_vertex2);
       }
-      case b2Shape::e_edge: {
-        const auto* e = static_cast<const b2EdgeShape*>(s);
-        value(e->m_vertex1);
-        value(e->m_vertex2);
-        break;
-      }
-      case b2Shape::e_chain: {
-        const auto* c = static_cast<const b2ChainShape*>(s);
-        value(c->m_count);
-        mix(c->m_vertices, sizeof(b2Vec2) * static_cast<std::size_t>(c->m_count));
-        break;
-      }
-      default:
-        break;
     }
+    return h;
   }
-  return h;
-}
+};
 
 // The floor of a stretch of play: the game's bodies copied into a plain Box2D world, and for every
 // frame what the game did to them in between (moved them by code, set their speed, woke them) and
-// how many physics steps the frame made (none at time scale 0), recorded by playing the stretch
-// once beside the copy. Replayed, the copy does the Box2D work of the game's frames and nothing
-// else. Where the game adds or removes bodies, or changes what a body is made of (a collider
-// rebuilt, a body switched to another kind), the copy is made afresh (a pause the timing leaves
-// out).
+// how many physics steps the frame made (none at time scale 0), and the bodies whose shapes or
+// settings it changed (a collider rebuilt, a body switched to another kind), recorded by playing
+// the stretch once beside the copy. Replayed, the copy does the Box2D work of the game's frames
+// and nothing else. Where the game adds or removes bodies the copy is made afresh (a pause the
+// timing leaves out).
 class FloorRecording {
  public:
   // Plays `frames` frames of `w` with `frame`, recording.
@@ -239,9 +272,32 @@ class FloorRecording {
           return;
         }
         makeups_.clear();
-        for (auto& p : pairs_) makeups_.push_back(makeup(*p.first));
+        for (auto& p : pairs_) makeups_.emplace_back(*p.first);
         ++restarts_;
       } else {
+        for (std::size_t k = 0; k < pairs_.size(); ++k) {
+          const Makeup now(*pairs_[k].first);
+          const bool reshaped = now.fixtures != makeups_[k].fixtures;
+          if (!reshaped && now.sameSettings(makeups_[k])) continue;
+          Rebuild r{k, now, {}, reshaped};
+          if (reshaped) {
+            // Oldest first, so that the copy lists them in the same order.
+            std::vector<b2Fixture*> list;
+            for (b2Fixture* f = pairs_[k].first->GetFixtureList(); f; f = f->GetNext())
+              list.push_back(f);
+            for (auto it = list.rbegin(); it != list.rend(); ++it) {
+              r.shapes.emplace_back();
+              if (!r.shapes.back().take(**it, w.physics().impl())) {
+                ok_ = false;
+                return;
+              }
+            }
+          }
+          r.makeup.apply(*pairs_[k].second, r.reshaped ? &r.shapes : nullptr);
+          makeups_[k] = now;
+          step.rebuilds.push_back(std::move(r));
+          ++rebuilds_;
+        }
         for (std::size_t k = 0; k < pairs_.size(); ++k) {
           const BodyState want = stateOf(*pairs_[k].first);
           if (!differs(want, stateOf(*pairs_[k].second))) continue;
@@ -275,6 +331,8 @@ class FloorRecording {
         for (b2Body* b = floor_->GetBodyList(); b; b = b->GetNext()) floorBodies_.push_back(b);
       });
     }
+    for (const Rebuild& r : step.rebuilds)
+      r.makeup.apply(*floorBodies_[r.body], r.reshaped ? &r.shapes : nullptr);
     for (const Set& s : step.sets) setState(*floorBodies_[s.body], s.state);
     for (int k = 0; k < step.physicsSteps; ++k) floor_->Step(DT, VELOCITY_ITERATIONS, 3);
     floorSteps_ += step.physicsSteps;
@@ -289,6 +347,8 @@ class FloorRecording {
   int bodies() const { return bodies_; }
   int fixtures() const { return fixtures_; }
   std::int64_t copies() const { return restarts_; }
+  // Bodies whose shapes or settings the game changed in place, done to the copy the same way.
+  std::int64_t rebuilds() const { return rebuilds_; }
   std::int64_t sets() const { return sets_; }
   // Physics steps the game made over the recording, and those the replay has made so far.
   std::int64_t engineSteps() const { return engineSteps_; }
@@ -302,8 +362,16 @@ class FloorRecording {
     std::size_t body;
     BodyState state;
   };
+  // A body whose settings or shapes the game changed: done to the copy as the same Box2D calls.
+  struct Rebuild {
+    std::size_t body;
+    Makeup makeup;
+    std::vector<FixtureCopy> shapes;
+    bool reshaped;
+  };
   struct Step {
     std::unique_ptr<b2World> restart;  // a fresh copy to go on from, before this frame
+    std::vector<Rebuild> rebuilds;
     std::vector<Set> sets;
     int physicsSteps = 0;
   };
@@ -311,18 +379,18 @@ class FloorRecording {
   bool sameBodies(eng::World& w) const {
     std::size_t k = 0;
     for (b2Body* b = w.physics().impl().world.GetBodyList(); b; b = b->GetNext(), ++k)
-      if (k >= pairs_.size() || pairs_[k].first != b || makeups_[k] != makeup(*b)) return false;
+      if (k >= pairs_.size() || pairs_[k].first != b) return false;
     return k == pairs_.size();
   }
 
   std::vector<Step> steps_;
   std::unique_ptr<b2World> recording_;
   std::vector<std::pair<b2Body*, b2Body*>> pairs_;
-  std::vector<std::uint64_t> makeups_;
+  std::vector<Makeup> makeups_;
   std::unique_ptr<b2World> floor_;
   std::vector<b2Body*> floorBodies_;
   int bodies_ = 0, fixtures_ = 0;
-  std::int64_t restarts_ = 0, sets_ = 0, engineSteps_ = 0, floorSteps_ = 0;
+  std::int64_t restarts_ = 0, rebuilds_ = 0, sets_ = 0, engineSteps_ = 0, floorSteps_ = 0;
   bool ok_ = true;
 };
 

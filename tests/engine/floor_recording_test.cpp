@@ -81,7 +81,8 @@ TEST_F(FloorRecordingTest, ShapesRebuiltOnAnExistingBodyReachTheFloor) {
     w.step();
   });
   ASSERT_TRUE(r.ok());
-  EXPECT_GE(r.copies(), 2);  // the copy was made afresh for the new shape
+  EXPECT_EQ(r.rebuilds(), 1);  // the ledge's new shape, done to the copy in place
+  EXPECT_EQ(r.copies(), 1);
   b2Body* copy = replayAll(r);
   ASSERT_NE(copy, nullptr);
   const float restingY = 0.25f + 0.25f;  // on top of the ledge
