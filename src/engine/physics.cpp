@@ -298,6 +298,7 @@ void PhysicsWorld::Impl::syncAfter() {
     bool turned = std::fabs(turn) > ANGLE_EPS;
     if (!shifted && !turned) continue;
     Transform& t = h.object->transform();
+    const std::uint64_t before = t.worldStamp();
     if (shifted) t.setPosition({p.x, p.y, t.position().z});
     // Turn about world z so that any tilt about the other axes stays.
     if (turned) t.setRotation(Quat::eulerZ(turn * RAD2DEG) * t.rotation());
@@ -310,6 +311,11 @@ void PhysicsWorld::Impl::syncAfter() {
       h.hasLastRotation = true;
     }
     h.seenStamp = t.worldStamp();
+    // Colliders on the body's own object that were up to date still are: their shapes sit in the
+    // body's frame, and only the body's pose was written.
+    for (Collider2D* c : rb->state_->colliders)
+      if (&c->object() == h.object && c->state_->seenStamp == before)
+        c->state_->seenStamp = h.seenStamp;
   }
 }
 
