@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "box2d_floor.h"
@@ -80,13 +81,17 @@ void buildScene(eng::Scene& s, int bodies) {
   }
 }
 
-// The box, loaded and through its first frame (every body and fixture made).
+// The box, loaded (every object made) but not yet simulated: its colliders become Box2D fixtures
+// in the first frame that steps, on both sides of the comparison alike (floor_recording.h says why
+// that moment matters).
 struct Box {
   explicit Box(int bodies) {
     eng::setLogLevel(eng::LogLevel::Warning);
     world.registerScene(0, "bench", [bodies](eng::Scene& s) { buildScene(s, bodies); });
     world.loadSceneAsync(0);
+    world.setTimeScale(0);
     world.step();
+    world.setTimeScale(1);
   }
   eng::World world;
 };
@@ -96,16 +101,21 @@ void perBody(benchmark::State& state, int bodies) {
       bodies, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// The first simulated frame builds every fixture: it is played before the timing starts.
+constexpr std::int64_t FIRST_FRAMES = 1;
+
 void BM_Box2dStep(benchmark::State& state) {
   const int bodies = static_cast<int>(state.range(0));
   Box box(bodies);
-  bench::runFloor(state, box.world, [](eng::World& w) { w.step(); });
+  bench::runFloor(
+      state, box.world, [](eng::World& w) { w.step(); }, FIRST_FRAMES);
   perBody(state, bodies);
 }
 
 void BM_EngineFrame(benchmark::State& state) {
   const int bodies = static_cast<int>(state.range(0));
   Box box(bodies);
+  for (std::int64_t i = 0; i < FIRST_FRAMES; ++i) box.world.step();
   for (auto _ : state) box.world.step();
   bench::countBodies(state, box.world);
   perBody(state, bodies);

@@ -17,6 +17,11 @@ std::vector<RatioPair>& ratios() {
   return r;
 }
 
+std::vector<Figure>& figures() {
+  static std::vector<Figure> f;
+  return f;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -32,10 +37,13 @@ namespace {
 struct Collect : benchmark::ConsoleReporter {
   explicit Collect(OutputOptions o) : ConsoleReporter(o) {}
   std::map<std::string, std::vector<double>> times;
+  std::map<std::string, std::map<std::string, std::vector<double>>> counters;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
         times[r.benchmark_name()].push_back(r.GetAdjustedCPUTime());
+        for (auto& [name, c] : r.counters) counters[r.benchmark_name()][name].push_back(c.value);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -88,6 +96,16 @@ int main(int argc, char** argv) {
                 p.label.c_str(), bench::median(num->second) / d, num->second.size(),
                 den->second.size(), paired.empty() ? 0.0 : paired.front(),
                 paired.empty() ? 0.0 : paired.back(), p.numerator.c_str(), p.denominator.c_str());
+  }
+  for (auto& f : bench::figures()) {
+    auto t = reporter.times.find(f.name);
+    if (t == reporter.times.end()) continue;
+    std::printf("figure %-43s %6.2f us CPU, median of %zu   (%s)\n", f.label.c_str(),
+                bench::median(t->second), t->second.size(), f.name.c_str());
+    // Its parts, where it times them (counters in microseconds).
+    for (auto& [name, values] : reporter.counters[f.name])
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, "_us") == 0)
+        std::printf("       %-43s %6.2f us, median\n", name.c_str(), bench::median(values));
   }
   benchmark::Shutdown();
   return 0;

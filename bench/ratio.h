@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -14,6 +15,21 @@ struct RatioPair {
 };
 
 std::vector<RatioPair>& ratios();
+
+// A benchmark whose frame has no floor to be held against: bench/main.cpp prints its median CPU
+// time per iteration after the ratios, and the median of each counter it names "..._us".
+struct Figure {
+  std::string name;
+  std::string label;
+};
+
+std::vector<Figure>& figures();
+
+struct RegisterFigure {
+  RegisterFigure(std::string name, std::string label) {
+    figures().push_back({std::move(name), std::move(label)});
+  }
+};
 
 struct RegisterRatio {
   RegisterRatio(std::string num, std::string den, std::string label) {

@@ -56,7 +56,15 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::fixedStep(double dt) {
   Impl& im = *impl_;
   im.syncBefore();
-  im.world.Step(static_cast<float>(dt), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  // A world of static bodies alone (a menu) has nothing to step: Box2D would only walk its empty
+  // islands. Contacts need a body that is not static, so none can begin or end either.
+  const bool anyMoving = std::any_of(im.bodies.begin(), im.bodies.end(), [](Rigidbody2D* rb) {
+    return rb->hasBody() && rb->bodyType() != BodyType2D::Static;
+  });
+  if (anyMoving) {
+    im.world.Step(static_cast<float>(dt), VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+    ++im.steps;
+  }
   im.syncAfter();
   im.dispatch();
 }
@@ -70,6 +78,7 @@ PhysicsWorld::Stats PhysicsWorld::stats() const {
   s.bodies = impl_->world.GetBodyCount() - 1;  // less the ground joints hold on to
   s.contacts = impl_->world.GetContactCount();
   s.pairs = static_cast<int>(impl_->pairs.size());
+  s.steps = impl_->steps;
   return s;
 }
 
@@ -206,6 +215,7 @@ void PhysicsWorld::Impl::pushHost(detail::BodyHost& h, bool wake) {
   h.body->SetTransform(b2Vec2(p.x, p.y), a);
   if (wake) h.body->SetAwake(true);
   wakePartners(h.body);
+  if (h.body->GetType() == b2_staticBody) wakeSleepersUnder(h.body);
   h.lastPos = p.xy();
   h.lastAngle = a;
   h.lastRotation = r;
@@ -226,6 +236,38 @@ void PhysicsWorld::Impl::wakeFixtures(const std::vector<b2Fixture*>& fixtures) {
   b2Body* body = fixtures.front()->GetBody();
   body->SetAwake(true);
   for (b2Fixture* f : fixtures) wakePartners(f->GetBody(), f);
+}
+
+void PhysicsWorld::Impl::wakeSleepersUnder(b2Fixture* const* fixtures, std::size_t count) {
+  struct Query : b2QueryCallback {
+    Impl* im;
+    b2Fixture* mine;
+    bool ReportFixture(b2Fixture* f) override {
+      b2Body* other = f->GetBody();
+      if (other->IsAwake() || other->GetType() == b2_staticBody || other == mine->GetBody())
+        return true;
+      if (!im->ShouldCollide(mine, f)) return true;
+      const b2Body* me = mine->GetBody();
+      for (int i = 0; i < mine->GetShape()->GetChildCount(); ++i)
+        for (int j = 0; j < f->GetShape()->GetChildCount(); ++j)
+          if (b2TestOverlap(mine->GetShape(), i, f->GetShape(), j, me->GetTransform(),
+                            other->GetTransform())) {
+            other->SetAwake(true);
+            return true;
+          }
+      return true;
+    }
+  } q;
+  q.im = this;
+  for (std::size_t k = 0; k < count; ++k) {
+    q.mine = fixtures[k];
+    for (int i = 0; i < q.mine->GetShape()->GetChildCount(); ++i)
+      world.QueryAABB(&q, q.mine->GetAABB(i));
+  }
+}
+
+void PhysicsWorld::Impl::wakeSleepersUnder(b2Body* body) {
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) wakeSleepersUnder(&f, 1);
 }
 
 void PhysicsWorld::Impl::syncBefore() {
@@ -256,6 +298,7 @@ void PhysicsWorld::Impl::syncAfter() {
     bool turned = std::fabs(turn) > ANGLE_EPS;
     if (!shifted && !turned) continue;
     Transform& t = h.object->transform();
+    const std::uint64_t before = t.worldStamp();
     if (shifted) t.setPosition({p.x, p.y, t.position().z});
     // Turn about world z so that any tilt about the other axes stays.
     if (turned) t.setRotation(Quat::eulerZ(turn * RAD2DEG) * t.rotation());
@@ -268,6 +311,11 @@ void PhysicsWorld::Impl::syncAfter() {
       h.hasLastRotation = true;
     }
     h.seenStamp = t.worldStamp();
+    // Colliders on the body's own object that were up to date still are: their shapes sit in the
+    // body's frame, and only the body's pose was written.
+    for (Collider2D* c : rb->state_->colliders)
+      if (&c->object() == h.object && c->state_->seenStamp == before)
+        c->state_->seenStamp = h.seenStamp;
   }
 }
 

@@ -111,11 +111,13 @@ class PhysicsWorld {
   void syncTransforms();
 
   // How much the simulation holds: Box2D bodies, Box2D contacts (touching or only overlapping
-  // boxes) and the collider pairs the game is told about.
+  // boxes) and the collider pairs the game is told about; and the Box2D steps made so far (a
+  // fixed step of a world with nothing but static bodies makes none).
   struct Stats {
     int bodies = 0;
     int contacts = 0;
     int pairs = 0;
+    std::uint64_t steps = 0;
   };
   Stats stats() const;
 

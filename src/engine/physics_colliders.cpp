@@ -487,6 +487,7 @@ void PhysicsWorld::Impl::buildFixtures(Collider2D& c, b2Body* body) {
     es.SetTwoSided(a, b);
     add(es);
   }
+  if (body->GetType() == b2_staticBody) wakeSleepersUnder(s.fixtures.data(), s.fixtures.size());
   // A piece that shrank below Box2D's tolerance is simply left out; say so once per shape set.
   if (dropped > 0 && s.fixtures.empty())
     logDebug("physics: every shape of '" + c.object().name + "' is too small to simulate");

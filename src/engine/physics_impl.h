@@ -95,6 +95,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   std::uint32_t layerMask[LAYER_COUNT];
   bool refilterAll = false;
   std::uint64_t nextSerial = 1;
+  std::uint64_t steps = 0;  // fixed steps made
 
   std::vector<Rigidbody2D*> bodies;
   std::vector<Collider2D*> colliders;
@@ -166,9 +167,19 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   // or changes layer; these wake them.
   static void wakePartners(b2Body* body, const b2Fixture* only = nullptr);
   static void wakeFixtures(const std::vector<b2Fixture*>& fixtures);
+  // Box2D skips a pair whose bodies are both at rest, so shapes that appear on (or move with) a
+  // static body would never begin with a sleeping one: this wakes the sleeping bodies whose
+  // shapes they overlap and may touch. Nothing else is woken.
+  void wakeSleepersUnder(b2Fixture* const* fixtures, std::size_t count);
+  void wakeSleepersUnder(b2Body* body);
   PairRecord* findPair(const Collider2D& a, const Collider2D& b);
   static Collider2D* colliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+  }
+  // A collider's fixtures, in the order they were made.
+  static const std::vector<b2Fixture*>& fixturesOf(const Collider2D& c) {
+    static const std::vector<b2Fixture*> NONE;
+    return c.state_ ? c.state_->fixtures : NONE;
   }
 };
 

@@ -481,6 +481,56 @@ TEST_F(PhysicsTest, SensorOnlyDynamicZoneSeesKinematicLettersComing) {
             (Lines{"zone: trigger+ pushed", "zone: trigger- pushed", "zone: trigger+ carried"}));
 }
 
+// Box2D never looks at a pair whose two bodies are both at rest (a sleeping body and a static one):
+// a collider that appears, or is carried by code, over a sleeping body must still begin with it,
+// and wake only bodies it can touch.
+TEST_F(PhysicsTest, CollidersAppearingOverSleepingBodiesBeginWithThem) {
+  world.physics().setLayerCollision(3, 4, false);
+  auto sleeper = [&](const std::string& name, Vec2 at, float size = 0.5f) -> Rigidbody2D& {
+    Object& o = make(name, at);
+    auto& rb = floating(o);
+    box(o, {size, size});
+    record(o);
+    return rb;
+  };
+  enum class How { Enabled, Shown, Carried };
+  struct Case {
+    const char* name;
+    bool trigger;
+    How how;
+    const char* heard;
+  };
+  float x = 0;
+  for (const Case& c : {Case{"zone", true, How::Enabled, "crate: trigger+ zone"},
+                        Case{"wall", false, How::Shown, "crate: solid+ wall"},
+                        Case{"carried", true, How::Carried, "crate: trigger+ carried"}}) {
+    SCOPED_TRACE(c.name);
+    x += 20;
+    auto& crate = sleeper("crate", {x, 0});
+    // Overlapped by the new collider too, but on a layer it does not touch.
+    auto& ghost = sleeper("ghost", {x, 0.4f}, 0.2f);
+    ghost.object().layer = 4;
+    auto& farAway = sleeper("far", {x + 5, 0});
+    Object& o = make(c.name, {c.how == How::Carried ? x - 3 : x, 0});
+    o.layer = 3;
+    auto& col = box(o, {1, 1}, c.trigger);
+    if (c.how == How::Enabled) col.setEnabled(false);
+    if (c.how == How::Shown) o.setActive(false);
+    frames(90);  // long enough to fall asleep
+    ASSERT_FALSE(crate.isAwake());
+    ASSERT_FALSE(ghost.isAwake());
+    ASSERT_TRUE(take().empty());
+
+    if (c.how == How::Enabled) col.setEnabled(true);
+    if (c.how == How::Shown) o.setActive(true);
+    if (c.how == How::Carried) o.transform().setPosition({x, 0, 0});
+    frames(2);
+    EXPECT_EQ(take(), (Lines{c.heard}));
+    EXPECT_FALSE(farAway.isAwake());  // nothing near it
+    EXPECT_FALSE(ghost.isAwake());    // nothing it can touch
+  }
+}
+
 TEST_F(PhysicsTest, LayerMatrixFiltersContactsAndFollowsLayerChanges) {
   world.physics().setLayerCollision(8, 9, false);
   EXPECT_FALSE(world.physics().layerCollision(9, 8));
