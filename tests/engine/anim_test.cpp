@@ -197,6 +197,35 @@ TEST_F(AnimTransitions, AWaitingStateWithoutAClipHearsEveryChange) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+TEST_F(AnimTransitions, ANewControllerTestsItsOwnParameters) {
+  // The same names in another order: each condition must read the new controller's slot.
+  auto first = Ctl("First")
+                   .boolean("go")
+                   .boolean("stay")
+                   .state("A")
+                   .state("B")
+                   .transition("A", "B")
+                   .whenBool("go", true)
+                   .build();
+  auto second = Ctl("Second")
+                    .boolean("stay")
+                    .boolean("go")
+                    .state("C")
+                    .state("D")
+                    .transition("C", "D")
+                    .whenBool("go", true)
+                    .build();
+  auto& a = animate(first);
+  steps(1);
+  ASSERT_EQ(a.currentStateName(), "A");
+  a.setController(second);
+  steps(1);
+  ASSERT_EQ(a.currentStateName(), "C");
+  a.setBool("go", true);
+  steps(1);
+  EXPECT_EQ(a.currentStateName(), "D");
+}
+
 TEST_F(AnimTransitions, TriggerIsConsumedOnlyByTheTransitionThatUsesIt) {
   auto& a = animate(everyKind());
   a.setTrigger("ShakeOn");
