@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/anim_stage.h"
 #include "engine/log.h"
@@ -54,6 +55,13 @@ void Animator::reset() const {
   if (!controller_) return;
   for (auto& p : controller_->parameters)
     values_.push_back({p.defaultBool, p.defaultFloat, p.defaultInt});
+  conditionParams_.clear();
+  conditionStart_.clear();
+  for (auto& t : controller_->transitions) {
+    conditionStart_.push_back(conditionParams_.size());
+    for (auto& c : t.conditions)
+      conditionParams_.push_back(controller_->findParameter(c.parameter));
+  }
   int n = static_cast<int>(controller_->states.size());
   if (n > 0) {
     state_ = controller_->defaultState >= 0 && controller_->defaultState < n
@@ -193,10 +201,12 @@ void Animator::play(std::string_view state, float normalizedTime) {
 
 // ---------------------------------------------------------------- the machine
 
-bool Animator::holds(const AnimatorTransition& t) const {
+bool Animator::holds(std::size_t transition) const {
+  const AnimatorTransition& t = controller_->transitions[transition];
   if (t.hasExitTime && normalizedTime() + 1e-6f < t.exitTime) return false;
+  const int* param = conditionParams_.data() + conditionStart_[transition];
   for (auto& c : t.conditions) {
-    int i = controller_->findParameter(c.parameter);
+    int i = *param++;
     if (i < 0) return false;
     const Value& v = values_[static_cast<std::size_t>(i)];
     AnimParamType type = controller_->parameters[static_cast<std::size_t>(i)].type;
@@ -233,10 +243,10 @@ int Animator::pickTransition() const {
     const auto& t = ts[i];
     if (t.from != AnimatorTransition::ANY_STATE) continue;
     if (!t.canTransitionToSelf && t.to == state_) continue;
-    if (holds(t)) return static_cast<int>(i);
+    if (holds(i)) return static_cast<int>(i);
   }
   for (std::size_t i = 0; i < ts.size(); ++i)
-    if (ts[i].from == state_ && holds(ts[i])) return static_cast<int>(i);
+    if (ts[i].from == state_ && holds(i)) return static_cast<int>(i);
   return -1;
 }
 
@@ -272,11 +282,13 @@ bool Animator::resolve(std::size_t track) {
   return true;
 }
 
-void Animator::applyPose() {
+bool Animator::applyPose() {
   const auto& clip = controller_->states[static_cast<std::size_t>(state_)].clip;
-  if (!clip) return;
+  if (!clip) return true;
   float t = clip->clipTime(time_);
-  Ref<Animator> self(this);
+  // Only showing or hiding runs hooks that could take this animator away; the watch on it is
+  // made before the first of them.
+  std::optional<Ref<Animator>> self;
   int state = state_;
   for (std::size_t i = 0; i < clip->tracks.size(); ++i) {
     if (!resolve(i)) continue;
@@ -290,12 +302,15 @@ void Animator::applyPose() {
         AnimChannels::setColor(b.binding, evaluateKeys(track.colorKeys, t, Color::white()));
         break;
       case AnimationTrack::Kind::Active:
+        if (!self) self.emplace(this);
         b.target->setActive(evaluateKeys(track.activeKeys, t, true));
         // Showing or hiding runs hooks, which may hide this very object or switch states.
-        if (!self || needsReset_ || state_ != state) return;
+        if (!*self) return false;
+        if (needsReset_ || state_ != state) return true;
         break;
     }
   }
+  return true;
 }
 
 void Animator::advance(double dt) {
@@ -307,10 +322,8 @@ void Animator::advance(double dt) {
   // Settled: a state with nothing to show, waiting for a parameter that has not changed since
   // no transition could go. Only its time moves on.
   if (settled_) return;
-  Ref<Animator> self(this);
   // The pose reached first, so keys at the very end of a clip land before it is left.
-  applyPose();
-  if (!self || needsReset_) return;
+  if (!applyPose() || needsReset_) return;
   int t = pickTransition();
   if (t < 0) {
     // Without a clip that has length, nothing that a transition waits for changes with time.
@@ -319,8 +332,9 @@ void Animator::advance(double dt) {
     return;
   }
   const AnimatorTransition& tr = controller_->transitions[static_cast<std::size_t>(t)];
-  for (auto& c : tr.conditions) {
-    int i = controller_->findParameter(c.parameter);
+  const int* param = conditionParams_.data() + conditionStart_[static_cast<std::size_t>(t)];
+  for (std::size_t k = 0; k < tr.conditions.size(); ++k) {
+    int i = param[k];
     if (i >= 0 && typeIs(*controller_, i, AnimParamType::Trigger))
       values_[static_cast<std::size_t>(i)].b = false;
   }

@@ -92,8 +92,9 @@ class Animator final : public Component {
   void reset() const;
   void enter(int state, double time);
   int pickTransition() const;
-  bool holds(const AnimatorTransition& t) const;
-  void applyPose();
+  bool holds(std::size_t transition) const;
+  // False when showing or hiding something took this animator away.
+  bool applyPose();
   bool resolve(std::size_t track);
   int param(std::string_view name, const char* what) const;
   void warnOnce(const std::string& key, const std::string& text) const;
@@ -110,6 +111,10 @@ class Animator final : public Component {
   mutable bool settled_ = false;
   mutable std::vector<Bound> bound_;
   mutable std::vector<std::string> warned_;
+  // The parameter each transition condition tests (-1: none of that name), looked up once:
+  // conditions of transition i start at conditionStart_[i].
+  mutable std::vector<int> conditionParams_;
+  mutable std::vector<std::size_t> conditionStart_;
 };
 
 }  // namespace eng

@@ -85,7 +85,15 @@ struct Quat {
   constexpr Quat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
   constexpr bool operator==(const Quat&) const = default;
 
-  static Quat axisAngle(Vec3 axis, float degrees);
+  // Small and called for every moving thing every frame, so they live here to be inlined; the
+  // arithmetic is written once, in one order, so every caller gets the same bits.
+  static Quat axisAngle(Vec3 axis, float degrees) {
+    float l = axis.length();
+    if (l < 1e-9f) return {};
+    float h = degrees * DEG2RAD * 0.5f;
+    float s = std::sin(h) / l;
+    return {axis.x * s, axis.y * s, axis.z * s, std::cos(h)};
+  }
   static Quat euler(float xDeg, float yDeg, float zDeg);
   static Quat eulerZ(float zDeg) { return axisAngle({0, 0, 1}, zDeg); }
   // Euler angles in degrees, each in [0, 360).
@@ -95,9 +103,17 @@ struct Quat {
     return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
   }
-  Vec3 rotate(Vec3 v) const;
+  Vec3 rotate(Vec3 v) const {
+    Vec3 u{x, y, z};
+    Vec3 t = Vec3::cross(u, v) * 2.0f;
+    return v + t * w + Vec3::cross(u, t);
+  }
   constexpr Quat inverse() const { return {-x, -y, -z, w}; }
-  Quat normalized() const;
+  Quat normalized() const {
+    float l = std::sqrt(x * x + y * y + z * z + w * w);
+    if (l < 1e-9f) return {};
+    return {x / l, y / l, z / l, w / l};
+  }
 };
 
 struct Color {

@@ -51,13 +51,6 @@ struct RemapScope {
 
 // ---------- Component ----------
 
-Transform& Component::transform() const {
-  return object_->transform();
-}
-World& Component::world() const {
-  return object_->world();
-}
-
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
@@ -74,14 +67,11 @@ void Component::refreshLive() {
 
 // ---------- Transform ----------
 
-Transform* Transform::parent() const {
-  Object* p = object().parent();
-  return p ? &p->transform() : nullptr;
-}
-
 Vec3 Transform::transformPoint(Vec3 local) const {
-  Vec3 p = localRotation_.rotate(Vec3::scale(local, localScale_)) + localPosition_;
-  if (Transform* par = parent()) return par->transformPoint(p);
+  // Each transform's own scale, turn and shift, from this one out to the root.
+  Vec3 p = local;
+  for (const Transform* t = this; t; t = t->parent())
+    p = t->localRotation_.rotate(Vec3::scale(p, t->localScale_)) + t->localPosition_;
   return p;
 }
 

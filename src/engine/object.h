@@ -270,4 +270,16 @@ class Object final : public Trackable {
   std::vector<std::unique_ptr<Object>> children_;
 };
 
+// Asked for by every placement read, many times a frame.
+inline Transform& Component::transform() const {
+  return object_->transform();
+}
+inline World& Component::world() const {
+  return object_->world();
+}
+inline Transform* Transform::parent() const {
+  Object* p = object().parent();
+  return p ? &p->transform() : nullptr;
+}
+
 }  // namespace eng

@@ -35,16 +35,9 @@ std::size_t World::newAttachmentId() {
   return next++;
 }
 
-World& World::current() {
-  if (!current_) {
-    logError("World::current() used with no world");
-    std::terminate();
-  }
-  return *current_;
-}
-
-bool World::hasCurrent() {
-  return current_ != nullptr;
+void World::noCurrentWorld() {
+  logError("World::current() used with no world");
+  std::terminate();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -98,26 +91,56 @@ void World::runStarts() {
 }
 
 void World::runUpdates() {
-  // The behaviours live as the frame steps begin; the list's room is kept from frame to frame.
-  std::vector<Ref<Behaviour>> snapshot = std::move(updateSnapshot_);
-  snapshot.assign(live_.begin(), live_.end());
-  for (auto& ref : snapshot) {
-    Behaviour* b = ref.get();
-    if (b && b->isLive() && b->started_) b->update();
+  // The behaviours live as the frame steps begin, each stepped while it is still live. What goes
+  // live or stops meanwhile edits a copy of the list (liveToEdit), so the list walked here stays
+  // as it was without being copied every frame.
+  auto step = [](const std::vector<Ref<Behaviour>>& list) {
+    for (auto& ref : list) {
+      Behaviour* b = ref.get();
+      if (b && b->isLive() && b->started_) b->update();
+    }
+  };
+  if (updating_ > 0) {
+    // A frame run from inside a frame step: the list as edited so far, on its own copy.
+    const std::vector<Ref<Behaviour>> now = liveEdited_ ? liveEdits_ : live_;
+    ++updating_;
+    step(now);
+    --updating_;
+    return;
   }
-  snapshot.clear();
-  updateSnapshot_ = std::move(snapshot);
+  struct Done {
+    World& w;
+    ~Done() {
+      w.updating_ = 0;
+      if (!w.liveEdited_) return;
+      w.live_.swap(w.liveEdits_);
+      w.liveEdits_.clear();
+      w.liveEdited_ = false;
+    }
+  } done{*this};
+  updating_ = 1;
+  step(live_);
+}
+
+std::vector<Ref<Behaviour>>& World::liveToEdit() {
+  if (updating_ == 0) return live_;
+  if (!liveEdited_) {
+    liveEdits_.assign(live_.begin(), live_.end());
+    liveEdited_ = true;
+  }
+  return liveEdits_;
 }
 
 void World::registerLive(Behaviour& b) {
-  live_.emplace_back(&b);
+  liveToEdit().emplace_back(&b);
   if (!b.started_) pendingStart_.emplace_back(&b);
 }
 
 void World::unregisterLive(Behaviour& b) {
-  auto it = std::find_if(live_.begin(), live_.end(),
+  auto& live = liveToEdit();
+  auto it = std::find_if(live.begin(), live.end(),
                          [&](const Ref<Behaviour>& r) { return r.get() == &b; });
-  if (it != live_.end()) live_.erase(it);
+  if (it != live.end()) live.erase(it);
 }
 
 // ---------------------------------------------------------------- routines

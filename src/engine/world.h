@@ -42,8 +42,11 @@ class World {
   World& operator=(const World&) = delete;
 
   // The world the game runs in (the last one made and not yet destroyed).
-  static World& current();
-  static bool hasCurrent();
+  static World& current() {
+    if (!current_) noCurrentWorld();
+    return *current_;
+  }
+  static bool hasCurrent() { return current_ != nullptr; }
 
   // --- the frame ---
   // Runs one frame. `realSeconds` is how long the frame took (1/60 headless).
@@ -179,6 +182,10 @@ class World {
   void unloadNow(Scene& s);
   void registerLive(Behaviour& b);
   void unregisterLive(Behaviour& b);
+  // The list of live behaviours to change: while the frame steps run, a copy that takes its place
+  // once they are over.
+  std::vector<Ref<Behaviour>>& liveToEdit();
+  [[noreturn]] static void noCurrentWorld();
 
   static World* current_;
 
@@ -210,7 +217,9 @@ class World {
   std::vector<std::unique_ptr<Object>> templates_;
 
   std::vector<Ref<Behaviour>> live_;
-  std::vector<Ref<Behaviour>> updateSnapshot_;  // room for runUpdates
+  int updating_ = 0;  // frame steps running (more than one when a step runs a frame itself)
+  bool liveEdited_ = false;
+  std::vector<Ref<Behaviour>> liveEdits_;  // live_ as edited while the frame steps run
 
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<Ref<Object>> destroyQueue_;

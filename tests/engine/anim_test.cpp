@@ -197,6 +197,35 @@ TEST_F(AnimTransitions, AWaitingStateWithoutAClipHearsEveryChange) {
   EXPECT_TRUE(warnings.empty()) << warnings.front();
 }
 
+TEST_F(AnimTransitions, ANewControllerTestsItsOwnParameters) {
+  // The same names in another order: each condition must read the new controller's slot.
+  auto first = Ctl("First")
+                   .boolean("go")
+                   .boolean("stay")
+                   .state("A")
+                   .state("B")
+                   .transition("A", "B")
+                   .whenBool("go", true)
+                   .build();
+  auto second = Ctl("Second")
+                    .boolean("stay")
+                    .boolean("go")
+                    .state("C")
+                    .state("D")
+                    .transition("C", "D")
+                    .whenBool("go", true)
+                    .build();
+  auto& a = animate(first);
+  steps(1);
+  ASSERT_EQ(a.currentStateName(), "A");
+  a.setController(second);
+  steps(1);
+  ASSERT_EQ(a.currentStateName(), "C");
+  a.setBool("go", true);
+  steps(1);
+  EXPECT_EQ(a.currentStateName(), "D");
+}
+
 TEST_F(AnimTransitions, TriggerIsConsumedOnlyByTheTransitionThatUsesIt) {
   auto& a = animate(everyKind());
   a.setTrigger("ShakeOn");
@@ -440,6 +469,42 @@ TEST_F(AnimClips, HidingStartsOverUnlessKeepStateOnDisable) {
   o.setActive(true);
   steps(1);
   EXPECT_EQ(a.currentStateName(), "Open");
+}
+
+TEST_F(AnimClips, AnAnimatorHiddenOrShownByAnotherWaitsForTheNextFrame) {
+  // The panel's animator hides and shows the child, whose own animator fills it over a second.
+  auto& a = animate(Ctl()
+                        .boolean("hide")
+                        .state("Shown", Clip("shown").active("Child", {{0, true}}).build())
+                        .state("Hidden", Clip("hidden").active("Child", {{0, false}}).build())
+                        .transition("Shown", "Hidden")
+                        .whenBool("hide", true)
+                        .transition("Hidden", "Shown")
+                        .whenBool("hide", false)
+                        .build());
+  Object* child = scene->find("Child");
+  child->addComponent<Animator>(
+      Ctl().state("Fill", Clip("fill").channel("", "fill", {{0, 0}, {1, 1}}).build()).build());
+  const float dt = 1.0f / 60;
+  auto fill = [&] { return child->getComponent<Tint>()->fill; };
+  steps(2);
+  EXPECT_NEAR(fill(), 2 * dt, 1e-5f);
+  // Hidden during the animation stage, after the panel's animator and before its own.
+  a.setBool("hide", true);
+  steps(1);
+  EXPECT_FALSE(child->activeInHierarchy());
+  EXPECT_NEAR(fill(), 2 * dt, 1e-5f);
+  steps(2);
+  EXPECT_NEAR(fill(), 2 * dt, 1e-5f);
+  // Shown again: it starts over from the next frame on, once a frame.
+  a.setBool("hide", false);
+  steps(1);
+  EXPECT_TRUE(child->activeInHierarchy());
+  EXPECT_NEAR(fill(), 2 * dt, 1e-5f);
+  steps(1);
+  EXPECT_NEAR(fill(), dt, 1e-5f);
+  steps(3);
+  EXPECT_NEAR(fill(), 4 * dt, 1e-5f);
 }
 
 TEST_F(AnimClips, CopiesShareTheControllerAndStartAfresh) {

@@ -89,6 +89,17 @@ class Runner : public Behaviour {
   }
 };
 
+// Runs what a test gives it at its frame step.
+class Doer : public Behaviour {
+  NIMBRA_COMPONENT(Doer)
+ public:
+  std::function<void()> onUpdate;
+  void update() override {
+    note("doer:update");
+    if (onUpdate) onUpdate();
+  }
+};
+
 struct Fixture : ::testing::Test {
   std::vector<std::string> events;
   World world;
@@ -180,6 +191,58 @@ TEST_F(Hooks, ParentDeactivationReachesChildren) {
   EXPECT_TRUE(c->activeSelf());
   world.step();
   EXPECT_EQ(events, (std::vector<std::string>{"c:disable"}));
+}
+
+TEST_F(Hooks, FrameStepsRunForWhatWasLiveAsTheyBeganAndTheListFollowsEveryChange) {
+  Scene& s = load(0, [](Scene& s) {
+    s.createObject("Doer").addComponent<Doer>();
+    s.createObject("B").addComponent<Recorder>().id = "b";
+    auto& c = s.createObject("C");
+    c.addComponent<Recorder>().id = "c";
+    c.setActive(false);
+    s.createObject("D").addComponent<Recorder>().id = "d";
+    s.createObject("E").addComponent<Recorder>().id = "e";
+  });
+  Object* b = s.find("B");
+  Object* c = s.find("C");
+  Object* d = s.find("D");
+  Object* e = s.find("E");
+  Doer* doer = s.find("Doer")->getComponent<Doer>();
+  using Events = std::vector<std::string>;
+  // B goes, C comes, D is freed at once, E goes and comes back: B, C and D do not step in this
+  // frame, E does (it is live again where it was when the steps began).
+  events.clear();
+  doer->onUpdate = [&] {
+    b->setActive(false);
+    c->setActive(true);
+    world.destroyImmediate(*d);
+    e->setActive(false);
+    e->setActive(true);
+  };
+  world.step();
+  EXPECT_EQ(events, (Events{"doer:update", "b:disable", "c:awake", "c:enable", "d:disable",
+                            "d:destroy", "e:disable", "e:enable", "e:update"}));
+  // What came back goes to the end, once; nothing freed is stepped.
+  events.clear();
+  doer->onUpdate = [&] { b->setActive(true); };
+  world.step();
+  EXPECT_EQ(events, (Events{"c:start", "doer:update", "b:enable", "c:update", "e:update"}));
+  events.clear();
+  doer->onUpdate = nullptr;
+  world.step();
+  EXPECT_EQ(events, (Events{"doer:update", "c:update", "e:update", "b:update"}));
+  // A frame run from inside a frame step steps the list as edited so far.
+  events.clear();
+  bool inner = false;
+  doer->onUpdate = [&] {
+    if (inner) return;
+    inner = true;
+    b->setActive(false);
+    world.step();
+  };
+  world.step();
+  EXPECT_EQ(events, (Events{"doer:update", "b:disable", "doer:update", "c:update", "e:update",
+                            "c:update", "e:update"}));
 }
 
 TEST_F(Routines, GameTimeWaitsStopAtTimeScaleZeroRealTimeGoesOn) {

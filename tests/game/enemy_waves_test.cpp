@@ -208,4 +208,28 @@ TEST(EnemyEyes, LookAtTheRocket) {
   }
 }
 
+TEST(EnemyEyes, LookAlongTurnsUpToEveryDirectionAsTheAngleWould) {
+  // Every quadrant, the axes, straight down and a hair either side of it (where 1 + cos cancels),
+  // tiny and huge distances.
+  const std::vector<eng::Vec2> dirs = {
+      {0, 1},   {1, 0},      {0, -1},      {-1, 0},     {3, 4},         {-3, 4},    {3, -4},
+      {-3, -4}, {1e-6f, -1}, {-1e-6f, -1}, {1e-7f, -5}, {2e-3f, 1e-3f}, {4e3f, -1}, {-0.0f, -2}};
+  for (eng::Vec2 d : dirs) {
+    SCOPED_TRACE(::testing::Message() << d.x << ", " << d.y);
+    const eng::Quat q = EyeScript::lookAlong(d.x, d.y);
+    EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-6f);
+    const eng::Vec3 up = q.rotate({0, 1, 0});
+    const eng::Vec2 want = d.normalized();
+    EXPECT_NEAR(up.x, want.x, 1e-6f);
+    EXPECT_NEAR(up.y, want.y, 1e-6f);
+    const eng::Quat byAngle = eng::Quat::eulerZ(std::atan2(d.y, d.x) * eng::RAD2DEG - 90);
+    // The same rotation (q and -q are one).
+    EXPECT_NEAR(std::fabs(q.z * byAngle.z + q.w * byAngle.w), 1.0f, 1e-6f);
+  }
+  // No direction: to the right, as atan2(0, 0) says.
+  const eng::Vec3 none = EyeScript::lookAlong(0, 0).rotate({0, 1, 0});
+  EXPECT_NEAR(none.x, 1, 1e-6f);
+  EXPECT_NEAR(none.y, 0, 1e-6f);
+}
+
 }  // namespace

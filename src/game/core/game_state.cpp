@@ -2,10 +2,9 @@
 
 #include "engine/world.h"
 
-GameState& GameState::current() {
-  if (eng::World::hasCurrent()) return eng::World::current().attachment<GameState>();
+GameState& GameState::outsideAnyGame() {
   // No world, so no game: only plain records run so (their tests); they get one state between
   // them, never a game's.
-  static GameState outsideAnyGame;
-  return outsideAnyGame;
+  static GameState state;
+  return state;
 }

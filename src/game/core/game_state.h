@@ -22,6 +22,7 @@
 
 #include "engine/random.h"
 #include "engine/ref.h"
+#include "engine/world.h"
 
 namespace eng {
 class Object;
@@ -82,7 +83,12 @@ class GameState {
 
   // The state of the game whose world is current; made with that world on first use. Code that
   // runs with no world at all (tests of the plain records) gets a state of its own.
-  static GameState& current();
+  // Read many times a frame (every `Player::runGame`), so it is inlined.
+  static GameState& current() {
+    if (eng::World::hasCurrent()) return eng::World::current().attachment<GameState>();
+    return outsideAnyGame();
+  }
+  static GameState& outsideAnyGame();
 
   // ----- the live controller of each kind (`X::instance`, through Currenton) -----
   eng::Ref<Player> player;

@@ -22,4 +22,6 @@ class EyeScript final : public eng::Behaviour {
   void doOnEnable();
   void update() override;
   void hideEyes();
+  // The rotation about z that turns a sprite's up (0, 1) to the direction (dx, dy).
+  static eng::Quat lookAlong(float dx, float dy);
 };
