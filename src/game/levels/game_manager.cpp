@@ -66,7 +66,10 @@ void GameManager::update() {
     lastStripLeft_ = ContHorRect->offsetMin().x;
     onValueChange();
   }
-  if (world().input().backKeyDown() && allowBack) backKey();
+  // Under one of the menu's dialogs the key is the dialog's.
+  MainMenuScript* m = menu();
+  const bool back = m ? m->backKeyForScreens() : world().input().backKeyDown();
+  if (back && allowBack) backKey();
   if (currentLevel == MAP_SCENE) SwipeCheck();
 }
 
