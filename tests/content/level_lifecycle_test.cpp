@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/random.h"
 #include "level_fixture.h"
 
 namespace {
@@ -293,6 +294,7 @@ TEST_F(LevelMode, AWonLevelOpensTheNextOnceWhateverComesMeanwhile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    eng::seedAll(3);
     storeUser(5);
     start(true, true);
     click("LevelBtn0");

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/random.h"
 #include "game/core/user_class.h"
 #include "level_fixture.h"
 
@@ -102,13 +103,21 @@ TEST_F(StoredProgress, ADiskThatRefusesWritesIsToldOnceAndPlayGoesOnFromMemory) 
 // passes, the comets stay where they are, nobody dies and a finger steers nothing; the back key
 // closes it as its OK does (not the level's pause under it), and play goes on where it was.
 TEST_F(StoredProgress, TheSaveFailedMessageHoldsTheLevelUntilItCloses) {
+  eng::seedAll(5);
   storeUser(7);
   start(true, true);
   click("LevelBtn3");
-  seconds(5);
+  // Until the token and some comets fly (a comet that hits the rocket starts the level again).
+  const auto flying = [&] {
+    if (!Player::instance || !Player::runGame || !player().letterObj || !player().collideToken)
+      return false;
+    for (const auto& e : player().pooledObjects)
+      if (e && e->activeInHierarchy()) return true;
+    return false;
+  };
+  for (int f = 0; f < 1200 && !flying(); ++f) frames(1);
   ASSERT_TRUE(loaded(7));
-  ASSERT_TRUE(Player::runGame);
-  ASSERT_TRUE(player().letterObj && player().collideToken);
+  ASSERT_TRUE(flying());
   {
     DiskRefusesWrites full;
     player().onTriggerWith(*player().letterObj);
@@ -119,7 +128,6 @@ TEST_F(StoredProgress, TheSaveFailedMessageHoldsTheLevelUntilItCloses) {
   std::vector<std::pair<eng::Ref<eng::Object>, eng::Vec3>> held;
   for (const auto& e : player().pooledObjects)
     if (e && e->activeInHierarchy()) held.emplace_back(e, e->transform().position());
-  ASSERT_FALSE(held.empty()) << "comets fly by now";
   const double gameTime = eng::Time::time();
   const eng::Vec3 start = player().transform().position();
   seconds(1);
