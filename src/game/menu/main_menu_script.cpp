@@ -384,11 +384,12 @@ bool MainMenuScript::backKeyForScreens() const {
 }
 
 bool MainMenuScript::backKeyToDialog() {
-  if (localIdentityDialog && localIdentityDialog->activeInHierarchy()) {
-    onLocalIdentityAnswer(false);
-  } else if (errorMsgDialog && errorMsgDialog->activeInHierarchy()) {
+  // The error dialog is drawn over the local identity dialog: it is answered first.
+  if (errorMsgDialog && errorMsgDialog->activeInHierarchy()) {
     startStopBtnClickedSound(SOUND_TYPE_BTN_CLICK);
     turnOffErrorMsgDialog();
+  } else if (localIdentityDialog && localIdentityDialog->activeInHierarchy()) {
+    onLocalIdentityAnswer(false);
   } else {
     // The loading dialog has no answer to give: the key is the screen's below it (leaving the
     // screen, or the level's pause, which then stays when the dialog goes).

@@ -334,7 +334,7 @@ class MainMenuScript final : public eng::Behaviour {
   eng::RoutineHandle rocketNewCo_;
 
   void holdPlayUnderDialogs();
-  // The back key closes the dialog on top (the local identity as cancelled, the error as OK);
+  // The back key closes the dialog on top (the error as OK, the local identity as cancelled);
   // false when no dialog takes it.
   bool backKeyToDialog();
   eng::Ref<Player> heldRocket_;
