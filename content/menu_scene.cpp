@@ -40,6 +40,8 @@ using Menu = eng::Ref<MainMenuScript>;
 // sprites, so a screen on top always takes the touches meant for it.
 constexpr int MENU_CANVAS_ORDER = -100;
 constexpr int OVERLAY_CANVAS_ORDER = 100;
+// The dialogs sit above everything a scene draws, the level's white screen (100) included.
+constexpr int DIALOG_CANVAS_ORDER = 200;
 constexpr int BACKGROUND_ORDER = -1000;
 
 const eng::Color GOLD{1.0f, 0.80f, 0.25f, 1};
@@ -404,7 +406,11 @@ void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
   startHolder.setActive(false);
   m.startGameImg = &start;
 
-  eng::Object& loadingHolder = stretched(scene, "LoadingDialogHolder", &overlay);
+  eng::Object& dialogs = scene.createObject("DialogCanvas");
+  dialogs.addComponent<RectTransform>();
+  dialogs.addComponent<Canvas>().sortingOrder = DIALOG_CANVAS_ORDER;
+
+  eng::Object& loadingHolder = stretched(scene, "LoadingDialogHolder", &dialogs);
   picture(loadingHolder, "", DIM);
   eng::Object& loading = rect(scene, "LoadingDialog", &loadingHolder, {0, 0}, {700, 300});
   picture(loading, "panel_dark");
@@ -413,7 +419,7 @@ void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
   m.loadingDialog = &loading;
 
   // Signing in on a computer with no provider set up: a name and an e-mail address, asked once.
-  eng::Object& identityHolder = stretched(scene, "LocalIdentityHolder", &overlay);
+  eng::Object& identityHolder = stretched(scene, "LocalIdentityHolder", &dialogs);
   picture(identityHolder, "", DIM);
   eng::Object& identity = rect(scene, "LocalIdentityDialog", &identityHolder, {0, 0}, {940, 900});
   picture(identity, "panel_dark");
@@ -461,7 +467,7 @@ void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
   identityHolder.setActive(false);
   m.localIdentityDialog = &identity;
 
-  eng::Object& errorHolder = stretched(scene, "ErrorDialogHolder", &overlay);
+  eng::Object& errorHolder = stretched(scene, "ErrorDialogHolder", &dialogs);
   picture(errorHolder, "", DIM);
   eng::Object& error = rect(scene, "ErrorDialog", &errorHolder, {0, 0}, {860, 560});
   picture(error, "panel_dark");

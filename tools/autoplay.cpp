@@ -1379,7 +1379,7 @@ int playSession(int passes, double stopMinutes, int first, int last, int endless
       if (level > first && wonLast) {
         // The game opens the next level by itself, through the map (a planet's last level stays
         // on the map); an advertisement may come between, closed once it lets a player close it.
-        // Choosing a level on the map meanwhile would open it a second time.
+        // Meanwhile the game takes no other choice of a level.
         stepUntil(world, 2 * LOAD_FRAMES, [&] {
           eng::ui::click(world, "AdCloseBtn");
           return playing();

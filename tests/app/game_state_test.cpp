@@ -79,6 +79,11 @@ class Game {
     GameManager::instance->ButtonClicked(level, true);
     ASSERT_TRUE(stepUntil(
         world(), [&] { return world().sceneByBuildIndex(level) != nullptr && Player::instance; }));
+    // Opened the way of the first start, the level asks to sign in (and waits under the
+    // question): not now.
+    ASSERT_TRUE(stepUntil(world(), [&] { return world().find("LocalIdentityDialog") != nullptr; }));
+    ASSERT_TRUE(eng::ui::click(world(), "LocalIdentityCancelBtn").ok);
+    world().step(FRAME);
   }
 
   struct Played {

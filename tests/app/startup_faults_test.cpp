@@ -68,25 +68,32 @@ TEST(ProgramFaults, AStoreThatCannotBeWrittenIsToldInTheGameAndPlayGoesOnFromMem
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramRun r = runProgram("--headless --script - --data-dir '" + c.dataDir.string() + "'",
-                              "step 60\nstate\nstep 30\nclick ErrorDialogOkBtn\nstep 2\nstate\n"
+                              "step 60\nstate\nstep 30\nback\nstep 2\nstate\n"
+                              "back\nstep 2\nstate\n"
                               "touch begin 540 700\nstep 5\ntouch move 300 700\nstep 20\n"
                               "touch end\nstate\nprefs\n",
                               work.path, c.run);
     EXPECT_EQ(r.exitCode, 0) << readFile(work.path / "stderr.txt");
     const std::vector<Json> a = answers(r);
-    ASSERT_EQ(a.size(), 13u) << readFile(work.path / "stderr.txt");
-    // The first start goes on into the first level, and the player is told once.
+    ASSERT_EQ(a.size(), 16u) << readFile(work.path / "stderr.txt");
+    // The first start goes on into the first level, and the player is told once, over the
+    // sign-in question; the level waits under both.
     EXPECT_EQ(a[1]["scenes"], Json::array({0, 3, 4}));
     EXPECT_EQ(a[1]["currentLevel"], 4);
     EXPECT_EQ(a[1]["errorDialog"], "Your progress could not be saved");
-    EXPECT_EQ(a[3]["ok"], true) << a[3].dump();
+    EXPECT_EQ(a[1]["localIdentityDialog"], true);
+    EXPECT_EQ(a[1]["runGame"], false);
+    // The back key answers the dialog on top first: the message, then the question.
     EXPECT_EQ(a[5]["errorDialog"], nullptr);
-    EXPECT_EQ(a[5]["user"]["askToLogin"], 1) << "progress lives in memory";
+    EXPECT_EQ(a[5]["localIdentityDialog"], true);
+    EXPECT_EQ(a[5]["runGame"], false);
+    EXPECT_EQ(a[8]["localIdentityDialog"], false);
+    EXPECT_EQ(a[8]["user"]["askToLogin"], 1) << "progress lives in memory";
     // Still playable: the level runs and nothing else pops up.
-    EXPECT_EQ(a[11]["runGame"], true);
-    EXPECT_EQ(a[11]["scenes"], Json::array({0, 3, 4}));
-    EXPECT_EQ(a[11]["errorDialog"], nullptr);
-    EXPECT_EQ(a[12]["prefs"]["autoLoadLvl"], 0);
+    EXPECT_EQ(a[14]["runGame"], true);
+    EXPECT_EQ(a[14]["scenes"], Json::array({0, 3, 4}));
+    EXPECT_EQ(a[14]["errorDialog"], nullptr);
+    EXPECT_EQ(a[15]["prefs"]["autoLoadLvl"], 0);
   }
   EXPECT_TRUE(fs::is_regular_file(work.path / "file"));
 }

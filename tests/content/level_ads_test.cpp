@@ -114,6 +114,8 @@ TEST_F(LevelAds, InterstitialDecisionAndCountersAfterCompletedLevels) {
     if (fill) adFullScreen::instance->loadAd();
   };
   auto complete = [&](int level, bool firstTime) {
+    // The level that came after the last completion has opened (a level is won once it plays).
+    for (int i = 0; i < 120 && !gm().allowLoadingScene; ++i) frames(1);
     gm().currentLevel = level;
     user().unlockedLvl = firstTime ? level : 86;
     tries();

@@ -1,5 +1,9 @@
 // The life of a level through the real menu and map: the first start, tokens and hints,
 // completion and unlocking, the advertisement counters, deaths and restarts, pause.
+#include <functional>
+#include <vector>
+
+#include "engine/random.h"
 #include "level_fixture.h"
 
 namespace {
@@ -249,6 +253,84 @@ TEST_F(LevelMode, RealLevelFourPlaysThroughToLevelFive) {
   EXPECT_EQ(gm().currentLevel, 5);
   EXPECT_TRUE(loaded(5));
   EXPECT_FALSE(loaded(4));
+}
+
+}  // namespace
+
+namespace {
+
+using leveltest::LevelMode;
+
+// The level scenes loaded now, in the order they were loaded.
+std::vector<int> levelScenes(const eng::World& world) {
+  std::vector<int> levels;
+  for (int i = 0; i < world.sceneCount(); ++i)
+    if (const eng::Scene* s = world.sceneAt(i); s && s->buildIndex() > GameManager::MAP_SCENE)
+      levels.push_back(s->buildIndex());
+  return levels;
+}
+
+void press(eng::Object& button) {
+  auto* b = button.getComponent<eng::ui::Button>();
+  ASSERT_NE(b, nullptr) << button.name;
+  b->onClick.invoke();
+}
+
+// A won level opens the next one by itself. Whatever comes meanwhile is refused: a level chosen
+// on the map (its button's own click), a start of a level as a script makes it, the rocket's
+// restart (a black hole finishing its swallow after the last catch), the pause button. The
+// player ends in the next level, once, playing.
+TEST_F(LevelMode, AWonLevelOpensTheNextOnceWhateverComesMeanwhile) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Case> cases = {
+      {"the map's button of level 5", [&] { press(obj("LevelBtn1")); }},
+      {"the map's button of level 4", [&] { press(obj("LevelBtn0")); }},
+      {"a scripted start of level 5", [&] { gm().ButtonClicked(5, true); }},
+      {"the rocket's restart", [&] { gm().RestartLevel(false); }},
+      {"the pause button", [&] { press(obj("Settings")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::seedAll(3);
+    storeUser(5);
+    start(true, true);
+    click("LevelBtn0");
+    seconds(0.6);
+    ASSERT_EQ(levelScenes(*world), std::vector<int>{4});
+    player().nextLevel();  // the last token caught
+    const auto nextIsUp = [&] {
+      return levelScenes(*world) == std::vector<int>{5} && gm().allowLoadingScene;
+    };
+    for (int f = 0; f < 240 && !nextIsUp(); ++f) {
+      c.act();
+      frames(1);
+    }
+    seconds(1.5);
+    EXPECT_EQ(levelScenes(*world), std::vector<int>{5});
+    EXPECT_EQ(gm().currentLevel, 5);
+    ASSERT_TRUE(Player::instance);
+    EXPECT_EQ(player().object().scene()->buildIndex(), 5);
+    EXPECT_TRUE(Player::runGame);
+    EXPECT_EQ(eng::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(obj("PauseMenu").activeSelf());
+    EXPECT_FALSE(obj("WImgMenu").activeSelf());
+    EXPECT_FALSE(obj("ScrollArea").activeSelf());
+    EXPECT_TRUE(gm().allowLoadingScene);
+    EXPECT_EQ(user().unlockedLvl, 5);
+    // It steers: the rocket follows a drag.
+    const eng::Vec3 before = player().transform().position();
+    const eng::Vec2 at = world->camera().worldToScreen({before.x, before.y - 0.5f});
+    input->touchBegin(at);
+    frames(2);
+    input->touchMove({at.x + 120, at.y});
+    frames(6);
+    input->touchEnd();
+    frames(1);
+    EXPECT_GT(player().transform().position().x, before.x + 0.1f);
+  }
 }
 
 }  // namespace

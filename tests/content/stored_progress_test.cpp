@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "engine/random.h"
 #include "game/core/user_class.h"
 #include "level_fixture.h"
 
@@ -93,6 +96,73 @@ TEST_F(StoredProgress, ADiskThatRefusesWritesIsToldOnceAndPlayGoesOnFromMemory) 
   EXPECT_EQ(stored.askToLogin, 1);
   EXPECT_EQ(eng::Prefs(dir).getInt("autoLoadLvl", -1), 0);
   EXPECT_FALSE(errorDialogShows());
+}
+
+// The message over a level holds it. The disk stops taking writes in the middle of level 7 (two
+// tokens): the first catch cannot be saved and the message comes up. While it is up no game time
+// passes, the comets stay where they are, nobody dies and a finger steers nothing; the back key
+// closes it as its OK does (not the level's pause under it), and play goes on where it was.
+TEST_F(StoredProgress, TheSaveFailedMessageHoldsTheLevelUntilItCloses) {
+  eng::seedAll(5);
+  storeUser(7);
+  start(true, true);
+  click("LevelBtn3");
+  // Until the token and some comets fly (a comet that hits the rocket starts the level again).
+  const auto flying = [&] {
+    if (!Player::instance || !Player::runGame || !player().letterObj || !player().collideToken)
+      return false;
+    for (const auto& e : player().pooledObjects)
+      if (e && e->activeInHierarchy()) return true;
+    return false;
+  };
+  for (int f = 0; f < 1200 && !flying(); ++f) frames(1);
+  ASSERT_TRUE(loaded(7));
+  ASSERT_TRUE(flying());
+  {
+    DiskRefusesWrites full;
+    player().onTriggerWith(*player().letterObj);
+  }
+  frames(1);
+  ASSERT_TRUE(errorDialogShows());
+  const eng::Ref<Player> rocket = &player();
+  std::vector<std::pair<eng::Ref<eng::Object>, eng::Vec3>> held;
+  for (const auto& e : player().pooledObjects)
+    if (e && e->activeInHierarchy()) held.emplace_back(e, e->transform().position());
+  const double gameTime = eng::Time::time();
+  const eng::Vec3 start = player().transform().position();
+  seconds(1);
+  const eng::Vec2 finger = world->camera().worldToScreen({start.x, start.y - 0.5f});
+  input->touchBegin(finger);
+  frames(2);
+  input->touchMove({finger.x + 150, finger.y + 150});
+  frames(6);
+  input->touchEnd();
+  seconds(2);
+  EXPECT_EQ(eng::Time::time(), gameTime);
+  EXPECT_FALSE(Player::runGame);
+  EXPECT_EQ(Player::instance, rocket) << "nobody died under the message";
+  EXPECT_EQ(player().transform().position().x, start.x);
+  EXPECT_EQ(player().transform().position().y, start.y);
+  for (const auto& [comet, at] : held) {
+    ASSERT_TRUE(comet && comet->activeInHierarchy());
+    EXPECT_EQ(comet->transform().position().x, at.x);
+    EXPECT_EQ(comet->transform().position().y, at.y);
+  }
+  EXPECT_TRUE(errorDialogShows()) << "a finger on the backdrop does not close it";
+
+  input->pressBack();
+  frames(2);
+  EXPECT_FALSE(errorDialogShows());
+  EXPECT_TRUE(Player::runGame) << "the back key was the message's, not the level's pause";
+  EXPECT_FALSE(obj("PauseMenu").activeSelf());
+  EXPECT_EQ(player().letterBr, 1);
+  seconds(1);
+  EXPECT_NEAR(eng::Time::time(), gameTime + 1.0, 0.1);
+  bool moved = false;
+  for (const auto& [comet, at] : held)
+    moved = moved || !comet || comet->transform().position().y != at.y ||
+            comet->transform().position().x != at.x;
+  EXPECT_TRUE(moved) << "the comets fly on";
 }
 
 TEST_F(StoredProgress, StoredValuesOutOfRangeAreReadIntoRange) {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "../app/driver_session.h"
+#include "engine/render/image.h"
+#include "engine/world.h"
 #include "game/gameplay/player.h"
 #include "game/menu/main_menu_script.h"
 #include "menu_server_fixture.h"
@@ -93,6 +95,59 @@ TEST_F(SignInJourney, SettingsGiveTheIdentityAndTheServerBeingDownShowsTheDefaul
   EXPECT_EQ(state()["errorDialog"], MainMenuScript::DEFAULT_ERROR_TEXT);
   EXPECT_EQ(state()["loadingDialog"], false);
   EXPECT_EQ(state()["user"]["isLoggedIn"], 0);
+}
+
+// The first start asks to sign in over the first level. The dialog is drawn above the level's
+// white flash and holds the level: no game time passes, nothing moves, a finger on it steers
+// nothing and the back key is the dialog's CANCEL, not the level's pause. Then the level goes on
+// where it was.
+TEST_F(SignInJourney, TheIdentityDialogHoldsTheFirstLevelAndTheBackKeyCancelsIt) {
+  start("", UserClass{});
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
+  eng::World& world = game->world();
+  eng::Object* flash = world.findIncludingHidden("WImgMenu");
+  ASSERT_TRUE(flash);
+  EXPECT_TRUE(flash->activeInHierarchy()) << "the dialog comes while the flash is up";
+  const auto shot = dir.path / "identity.png";
+  const Json taken = run("screenshot " + shot.string() + "\n").at(0);
+  if (taken["ok"] == true) {
+    // The dialog's dark plate beside its fields, in the middle of the screen.
+    const eng::Color plate = eng::loadImage(shot).pixel(100, 960);
+    EXPECT_LT(plate.r + plate.g + plate.b, 1.2f) << plate.r << " " << plate.g << " " << plate.b;
+  } else {
+    ADD_FAILURE() << "no picture of the screen here: " << taken.dump();
+  }
+
+  ASSERT_TRUE(Player::instance);
+  const double gameTime = world.time().time;
+  const eng::Vec3 rocket = Player::instance->transform().position();
+  ok("step 120");
+  EXPECT_EQ(state()["runGame"], false);
+  EXPECT_EQ(world.time().time, gameTime);
+  ok("touch begin 540 300");
+  ok("step 2");
+  ok("touch move 900 500");
+  ok("step 6");
+  ok("touch end");
+  ok("step 2");
+  EXPECT_EQ(state()["localIdentityDialog"], true);
+  EXPECT_EQ(Player::instance->transform().position().x, rocket.x);
+  EXPECT_EQ(Player::instance->transform().position().y, rocket.y);
+  EXPECT_EQ(world.time().time, gameTime);
+
+  ok("back");
+  ok("step 2");
+  Json s = state();
+  EXPECT_EQ(s["localIdentityDialog"], false);
+  EXPECT_EQ(s["loadingDialog"], false);
+  EXPECT_TRUE(s["errorDialog"].is_null()) << s.dump();
+  EXPECT_EQ(s["user"]["isLoggedIn"], 0);
+  EXPECT_EQ(s["currentLevel"], 4);
+  EXPECT_EQ(s["runGame"], true) << "the back key went to the dialog, not to the level's pause";
+  EXPECT_FALSE(world.findIncludingHidden("PauseMenu")->activeSelf());
+  ok("step 60");
+  EXPECT_NEAR(world.time().time, gameTime + 1.0, 0.1);
+  EXPECT_FALSE(flash->activeInHierarchy()) << "the flash ends once the level goes on";
 }
 
 }  // namespace

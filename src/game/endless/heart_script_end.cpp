@@ -284,7 +284,9 @@ void HeartScript::activeAstroStatus() {
 // ----- the back key -----
 
 void HeartScript::backKey() {
-  if (!world().input().backKeyDown()) return;
+  // Under one of the menu's dialogs the key is the dialog's.
+  MainMenuScript* m = menu();
+  if (!(m ? m->backKeyForScreens() : world().input().backKeyDown())) return;
   if (EndLevelMenu && EndLevelMenu->activeInHierarchy()) return;
   if (PauseMenu && PauseMenu->activeInHierarchy())
     hidePauseMenu();

@@ -207,6 +207,7 @@ void Player::followFinger(const eng::Touch& touch) {
 // ----- pause, stop and overlay -----
 
 void Player::startPauseGame(bool startOrStop) {
+  ++pauseCalls;
   runGame = startOrStop;
   eng::Time::setTimeScale(startOrStop ? 1.0f : 0.0f);
 }

@@ -137,6 +137,9 @@ class Player final : public eng::Behaviour {
 
   // ===== set-up and steering (player.cpp) =====
   void startPauseGame(bool startOrStop);
+  // Calls of startPauseGame on this rocket so far: whoever holds the game for a while can tell
+  // whether anybody else paused or resumed it meanwhile.
+  std::uint32_t pauseCalls = 0;
   void stopAll();
   // The endless run's set-up: the overlay pieces the score and bonus use, and the first velocity.
   void confInfElements(const EndlessHud& hs, eng::Vec2 v);

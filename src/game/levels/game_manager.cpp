@@ -66,7 +66,10 @@ void GameManager::update() {
     lastStripLeft_ = ContHorRect->offsetMin().x;
     onValueChange();
   }
-  if (world().input().backKeyDown() && allowBack) backKey();
+  // Under one of the menu's dialogs the key is the dialog's.
+  MainMenuScript* m = menu();
+  const bool back = m ? m->backKeyForScreens() : world().input().backKeyDown();
+  if (back && allowBack) backKey();
   if (currentLevel == MAP_SCENE) SwipeCheck();
 }
 
@@ -259,6 +262,12 @@ eng::Routine GameManager::ReloadLevel(bool btnClicked) {
 // ----- completion and the next level -----
 
 void GameManager::CompleteLevel() {
+  // Completing is a scene change like the others: nothing else may start one (a map choice, a
+  // restart, the pause) until the next level plays or the map shows, or the level would be
+  // opened twice. A completion while another change runs (the rocket's restart) is that one's.
+  if (!allowLoadingScene) return;
+  allowLoadingScene = false;
+  levelCompleting_ = true;
   allowBack = false;
   if (ufoLvlDoneStopAll) ufoLvlDoneStopAll();
   resetLiquidEffect();
@@ -313,6 +322,8 @@ eng::Routine GameManager::WaitForWhiteScreen(bool unlockedNew) {
 }
 
 void GameManager::endAdListener() {
+  if (!levelCompleting_) return;
+  levelCompleting_ = false;
   if (WImgMenu) {
     if (auto* a = WImgMenu->getComponent<eng::Animator>()) a->setTrigger("MenuFadeTrigger");
   }
@@ -329,7 +340,9 @@ eng::Routine GameManager::LoadNextLevel() {
     loadAllLevels(false);
     selectedPlanet += 1;
     centerHorScrollRect(selectedPlanet);
+    allowLoadingScene = true;
   } else {
+    // The level's load opens the gate again when it is done.
     currentLevel = next;
     startRoutine(loadSceneAndCheckLvl(false));
   }

@@ -157,6 +157,9 @@ class GameManager final : public eng::Behaviour {
     bool flag = false;
     eng::Color next();
   };
+  // From a level's completion until the next level is asked for (after the white screen and
+  // the interstitial): the closing advertisement may move on only then.
+  bool levelCompleting_ = false;
   Gradient gradient_;
   float lastStripLeft_ = -1e9f;
   std::vector<eng::Ref<eng::Object>> buttons_;

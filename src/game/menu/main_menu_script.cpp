@@ -13,6 +13,7 @@
 #include "game/core/button_spin.h"
 #include "game/core/prefs_x.h"
 #include "game/core/unit_class.h"
+#include "game/gameplay/player.h"
 #include "game/levels/bg_music.h"
 #include "game/levels/game_manager.h"
 
@@ -135,9 +136,10 @@ void MainMenuScript::update() {
   // of it once, over whatever screen is up; what was not saved lives on in memory.
   if (eng::Prefs* p = prefs(); p && p->takeWriteFailureNotice())
     turnOnErrorMsgDialog(SAVE_FAILED_TEXT);
+  holdPlayUnderDialogs();
   scrollBackgrounds();
   spinPanelElements();
-  if (world().input().backKeyDown()) onBackKey();
+  if (world().input().backKeyDown() && !backKeyToDialog()) onBackKey();
 }
 
 void MainMenuScript::scrollBackgrounds() {
@@ -351,6 +353,7 @@ void MainMenuScript::setStartGameObjVisibility(bool visible) {
 
 void MainMenuScript::setLoadingDialogActive(bool active) {
   setActiveWithParent(loadingDialog, active);
+  holdPlayUnderDialogs();
 }
 
 void MainMenuScript::turnOnErrorMsgDialog(const std::string& msg) {
@@ -358,10 +361,64 @@ void MainMenuScript::turnOnErrorMsgDialog(const std::string& msg) {
   startStopBtnClickedSound(SOUND_TYPE_BTN_CLICK_ERROR);
   if (errorMsg) errorMsg->text = msg.empty() ? DEFAULT_ERROR_TEXT : msg;
   setActiveWithParent(errorMsgDialog, true);
+  holdPlayUnderDialogs();
 }
 
 void MainMenuScript::turnOffErrorMsgDialog() {
   setActiveWithParent(errorMsgDialog, false);
+}
+
+// ----- play under the dialogs -----
+
+bool MainMenuScript::modalDialogShowing() const {
+  for (const eng::Ref<eng::Object>* d : {&loadingDialog, &errorMsgDialog, &localIdentityDialog})
+    if (*d && (*d)->activeInHierarchy()) return true;
+  return false;
+}
+
+bool MainMenuScript::backKeyForScreens() const {
+  const bool answerable = (errorMsgDialog && errorMsgDialog->activeInHierarchy()) ||
+                          (localIdentityDialog && localIdentityDialog->activeInHierarchy());
+  return world().input().backKeyDown() && !answerable &&
+         dialogBackFrame_ != eng::Time::frameCount();
+}
+
+bool MainMenuScript::backKeyToDialog() {
+  // The error dialog is drawn over the local identity dialog: it is answered first.
+  if (errorMsgDialog && errorMsgDialog->activeInHierarchy()) {
+    startStopBtnClickedSound(SOUND_TYPE_BTN_CLICK);
+    turnOffErrorMsgDialog();
+  } else if (localIdentityDialog && localIdentityDialog->activeInHierarchy()) {
+    onLocalIdentityAnswer(false);
+  } else {
+    // The loading dialog has no answer to give: the key is the screen's below it (leaving the
+    // screen, or the level's pause, which then stays when the dialog goes).
+    return false;
+  }
+  dialogBackFrame_ = eng::Time::frameCount();
+  return true;
+}
+
+void MainMenuScript::holdPlayUnderDialogs() {
+  Player* rocket = Player::instance.get();
+  if (modalDialogShowing()) {
+    // Checked every frame: a rocket that comes up under the dialog (a restart, the next level)
+    // is held as well.
+    if (rocket && Player::runGame) {
+      rocket->startPauseGame(false);
+      rocket->powerUpLoops(ACTION_SOUND_PAUSE);
+      heldRocket_ = rocket;
+      heldPauseCalls_ = rocket->pauseCalls;
+    }
+    return;
+  }
+  if (!heldRocket_) return;
+  Player* held = heldRocket_.get();
+  heldRocket_.reset();
+  if (held == rocket && !Player::runGame && held->pauseCalls == heldPauseCalls_) {
+    held->startPauseGame(true);
+    held->powerUpLoops(ACTION_SOUND_RESUME);
+  }
 }
 
 // ----- day and night -----

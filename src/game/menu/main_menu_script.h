@@ -28,6 +28,8 @@
 #include "game/online/server_requests.h"
 #include "platform/signin/signin_sdk.h"
 
+class Player;
+
 class MainMenuScript final : public eng::Behaviour {
   NIMBRA_COMPONENT(MainMenuScript)
  public:
@@ -211,6 +213,13 @@ class MainMenuScript final : public eng::Behaviour {
   void setLoadingDialogActive(bool active);
   void turnOnErrorMsgDialog(const std::string& msg);
   void turnOffErrorMsgDialog();
+  // One of the menu's dialogs (loading, error, local identity) is up over whatever screen shows.
+  // It holds the play below it: a running rocket is paused while a dialog is up and goes on
+  // where it was when the last one closes (unless somebody else paused or resumed it meanwhile).
+  bool modalDialogShowing() const;
+  // The back key for the screens under the dialogs: false while the error or the local identity
+  // dialog is up (the key answers them), and in the frame in which one of them took it.
+  bool backKeyForScreens() const;
   void turnNightDay(bool lightOn);
   std::vector<eng::Object*> getBgImages() const;
   void setBgVelocity(float velocity) { changableBgVelocity = velocity; }
@@ -323,4 +332,12 @@ class MainMenuScript final : public eng::Behaviour {
   eng::RoutineHandle pictureCo_;
   LocalIdentityDone localIdentityDone_;
   eng::RoutineHandle rocketNewCo_;
+
+  void holdPlayUnderDialogs();
+  // The back key closes the dialog on top (the error as OK, the local identity as cancelled);
+  // false when no dialog takes it.
+  bool backKeyToDialog();
+  eng::Ref<Player> heldRocket_;
+  std::uint32_t heldPauseCalls_ = 0;
+  std::uint64_t dialogBackFrame_ = ~std::uint64_t{0};
 };

@@ -314,6 +314,7 @@ void MainMenuScript::askLocalIdentity(LocalIdentityDone done) {
   if (localEmailField) localEmailField->setTextWithoutNotify(userMain.mail);
   if (eng::Object* holder = localIdentityDialog->parent()) holder->setActive(true);
   localIdentityDialog->setActive(true);
+  holdPlayUnderDialogs();
 }
 
 void MainMenuScript::onLocalIdentityAnswer(bool signIn) {

@@ -190,7 +190,10 @@ void ProfileManager::update() {
   const float step = rotConst * eng::Time::deltaTime();
   for (std::size_t i = 0; i < 4 && i < menuRbs.size(); ++i)
     if (menuRbs[i]) menuRbs[i]->transform().rotateZ(step);
-  if (world().input().backKeyDown() && allowLoadingScene) {
+  // Under one of the menu's dialogs the key is the dialog's.
+  MainMenuScript* m = menuScript();
+  const bool back = m ? m->backKeyForScreens() : world().input().backKeyDown();
+  if (back && allowLoadingScene) {
     allowLoadingScene = false;
     loadMainMenu(false);
   }
