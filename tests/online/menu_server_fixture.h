@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+#include <httplib.h>
+
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
 #include "engine/prefs.h"
@@ -44,6 +46,7 @@ class ReferenceServer {
     server_ = std::make_unique<nimbra::server::HttpServer>(options, *storage_, *log_);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });
+    waitUntilServing();
   }
   ~ReferenceServer() {
     stop();
@@ -65,6 +68,14 @@ class ReferenceServer {
     for (std::string line; std::getline(in, line);)
       if (line.find("/" + endpoint + "\"") != std::string::npos) ++n;
     return n;
+  }
+  // The server's stop only ends a serving loop that has begun: a test that stopped it sooner
+  // (one with no request to make) would wait for ever. A request answered shows it has begun.
+  void waitUntilServing() {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(std::chrono::seconds(1));
+    for (int i = 0; i < 500 && !client.Get("/"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   void stop() {
     if (!server_) return;

@@ -112,6 +112,8 @@ void MainMenuScript::start() {
   };
   if (!UnitClass::isAndroid()) {
     playMusic(false);
+    // A signed-in player sees their picture from the first frame on, whatever the platform.
+    if (userMain.isLoggedIn != 0) confProfImg(true);
   } else if (userMain.isLoggedIn != 0) {
     playMusic(false);
     confProfImg(true);
@@ -135,6 +137,11 @@ void MainMenuScript::update() {
   // of it once, over whatever screen is up; what was not saved lives on in memory.
   if (eng::Prefs* p = prefs(); p && p->takeWriteFailureNotice())
     turnOnErrorMsgDialog(SAVE_FAILED_TEXT);
+  // The identity dialog answers the back key as its cancel button. The menu's behaviour steps
+  // before those of every scene opened over it, so the screen under the dialog never sees it.
+  if (localIdentityDialog && localIdentityDialog->activeInHierarchy() &&
+      world().input().takeBackKey())
+    onLocalIdentityAnswer(false);
   scrollBackgrounds();
   spinPanelElements();
   if (world().input().backKeyDown()) onBackKey();

@@ -9,6 +9,7 @@
 #include "game/core/unit_class.h"
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
+#include "game/online/round_picture.h"
 #include "game/online/server_requests.h"
 #include "game/online/signin_platform.h"
 #include "game/online/zod.h"
@@ -213,6 +214,8 @@ eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
   co_await eng::waitUntil([this, h, seen] { return seen->done || !isRunning(h); });
   std::shared_ptr<eng::Texture> texture = arrival->texture;
   if (texture && texture->width() > 10 && imageView) {
+    // Every player's picture is shown round in its round frame.
+    texture = online::roundPicture(texture);
     MainMenuScript::SpriteRef sprite = UnitClass::SpriteFromTexture(texture);
     imageView->sprite.clear();
     imageView->region = {};

@@ -63,6 +63,9 @@ class ServerReply {
   // The member's value printed back as compact JSON ("Name taken" keeps its quotes); none when
   // the member is missing.
   std::optional<std::string> memberText(std::string_view name) const;
+  // The member as a player reads it in a message: a string's own characters (Name taken, no
+  // quotes), any other value its JSON text; none when the member is missing.
+  std::optional<std::string> memberMessage(std::string_view name) const;
   // "success" printed back is exactly 1.
   bool isSuccess() const;
   const nlohmann::ordered_json& object() const { return object_; }

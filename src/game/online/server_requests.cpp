@@ -95,6 +95,7 @@ eng::Routine signInUserSet(int whatToDoAfter, ServerScreenHooks hooks) {
     call(hooks.refreshProfile);
     call(hooks.refreshWheel);
     call(hooks.signOutGoogle);
+    call(hooks.signOutFacebook);
   }
 }
 

@@ -31,6 +31,9 @@ struct ServerScreenHooks {
   // After sign-out, and when a picture was removed: the menu shows no picture.
   std::function<void()> hideMenuPicture;
   std::function<void()> signOutGoogle;
+  // After sign-out: the Facebook package forgets its login and token too, so the next sign-in
+  // asks the player again.
+  std::function<void()> signOutFacebook;
   // Nickname changed: show it on the profile screen.
   std::function<void(const std::string& nickname)> showNickname;
   std::function<void()> markLeaderboardReload;
