@@ -20,6 +20,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/core/base64.h"
 #include "game/core/prefs_x.h"
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
@@ -303,7 +304,8 @@ TEST_F(ProfileScreen, APickedPictureIsUploadedShownAndRemoved) {
   frames(1);
   click("ProfImgBtn");
   frames(1);
-  gallery_.scriptPick(pngBytes(64, 48));
+  const std::vector<std::uint8_t> picked = pngBytes(64, 48);
+  gallery_.scriptPick(picked);
   click("PicGalleryBtn2");
   frames(2);
   EXPECT_EQ(gallery_.galleryLaunches, 1);
@@ -314,6 +316,15 @@ TEST_F(ProfileScreen, APickedPictureIsUploadedShownAndRemoved) {
   EXPECT_EQ(server_.requestsTo("uploadNewProfImg.php"), 1);
   EXPECT_TRUE(profile().enableChangeProgImg);
   EXPECT_TRUE(activeSelf("ProfileFrame")) << "the menu shows the new picture";
+  // The picture's Base64 text went out once: the server serves the very file that was picked.
+  EXPECT_EQ(profile().dataCustomImgString, base64::encode(picked));
+  {
+    httplib::Client images("127.0.0.1", server_.port());
+    const auto got = images.Get("/images/users/kesh/" + menu().userMain.customImg);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, std::string(picked.begin(), picked.end()));
+  }
   // Cut to its middle square, then round.
   EXPECT_EQ(profile().profImg->texture ? profile().profImg->texture->width() : 0, 48);
 

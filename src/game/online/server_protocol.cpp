@@ -194,20 +194,19 @@ eng::FormFields updateNicknameForm(std::int32_t id, const std::string& nickname)
   return {{"id", num(id)}, {"nickname", nickname}};
 }
 
-eng::FormFields pictureForm(std::int32_t id, PictureAction action,
-                            const std::vector<std::uint8_t>& pictureBytes) {
-  std::string imageBytes;
+std::string pictureImageBytes(PictureAction action, const std::vector<std::uint8_t>& pictureBytes) {
   switch (action) {
     case PictureAction::Upload:
-      imageBytes = base64::encode(pictureBytes);
-      break;
+      return base64::encode(pictureBytes);
     case PictureAction::Activate:
-      imageBytes = "activate";
-      break;
+      return "activate";
     case PictureAction::Remove:
-      imageBytes = "none";
       break;
   }
+  return "none";
+}
+
+eng::FormFields pictureForm(std::int32_t id, std::string imageBytes) {
   return {{"id", num(id)}, {"imageBytes", std::move(imageBytes)}};
 }
 

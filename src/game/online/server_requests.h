@@ -56,8 +56,9 @@ eng::Routine signInUserNotSet(ServerScreenHooks hooks = {});
 eng::Routine signInUserSet(int whatToDoAfter, ServerScreenHooks hooks = {});
 // "updateNickname.php"; the profile screen has already turned `nickname` to lower case.
 eng::Routine updateNickname(std::string nickname, ServerScreenHooks hooks = {});
-// One of the three picture endpoints; `pictureBytes` is the file for an upload.
-eng::Routine changePicture(PictureAction action, std::vector<std::uint8_t> pictureBytes,
+// One of the three picture endpoints; `imageBytes` is the request's value as pictureImageBytes
+// makes it (the file's Base64 text for an upload), sent as it is.
+eng::Routine changePicture(PictureAction action, std::string imageBytes,
                            ServerScreenHooks hooks = {});
 // "getBestUsers.php" for the live record's id.
 eng::Routine getBestUsers(ServerScreenHooks hooks = {});
