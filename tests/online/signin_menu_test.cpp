@@ -298,6 +298,10 @@ TEST_F(SignInMenu, SigningOutOfflineKeepsTheUserAndOnlineGivesAFreshRecordThatAs
 // Signing out on the profile screen leaves no Facebook login behind: no token lingers, and the
 // next sign-in goes through the provider again.
 TEST_F(SignInMenu, SigningOutOnTheProfileScreenLogsOutOfFacebookToo) {
+  // The provider's picture is asked of a stand-in on this computer.
+  testnet::LoopbackServer graph;
+  facebook_.graphBase = graph.base();
+  graph.answer("/1234567890/picture", {404, "no picture"});
   open(localPlayer());
   menu().setLoadingDialogActive(true);
   menu().loginWithFacebook();
