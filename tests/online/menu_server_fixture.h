@@ -2,7 +2,11 @@
 // nimbra-server (SQLite) serving it on 127.0.0.1 from a thread of the test.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +16,6 @@
 #include <functional>
 #include <memory>
 #include <thread>
-
-#include <httplib.h>
 
 #include "content/scenes.h"
 #include "engine/audio_mixer.h"
@@ -70,12 +72,25 @@ class ReferenceServer {
     return n;
   }
   // The server's stop only ends a serving loop that has begun: a test that stopped it sooner
-  // (one with no request to make) would wait for ever. A request answered shows it has begun.
+  // (one with no request to make) would wait for ever. An answer shows it has begun; a plain
+  // socket asks, so nothing else (no name look-up) is loaded into the test for it.
   void waitUntilServing() {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(std::chrono::seconds(1));
-    for (int i = 0; i < 500 && !client.Get("/"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port_));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+      const char ask[] = "GET / HTTP/1.0\r\n\r\n";
+      if (::send(fd, ask, sizeof ask - 1, MSG_NOSIGNAL) > 0) {
+        char answer[64];
+        (void)::recv(fd, answer, sizeof answer, 0);
+      }
+    }
+    ::close(fd);
   }
   void stop() {
     if (!server_) return;

@@ -2,6 +2,7 @@
 // server on 127.0.0.1: the nickname change, the picture (picked, uploaded, removed), the first
 // visit on the phone, sharing and the leaderboard.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
