@@ -490,8 +490,13 @@ void buildOverlay(eng::Scene& scene, MainMenuScript& m, const Menu& menu) {
   button(card, [menu] {
     if (menu) menu->forceOpenTheFactory();
   });
-  label(scene, "NewRocketLabel", &card, "New rocket ready!\nTap to open the factory", 52, {110, 0},
-        {640, 300});
+  // The text keeps clear of the rocket on its left and of the card's rim on its right.
+  eng::ui::Text& newRocketText =
+      label(scene, "NewRocketLabel", &card, "New rocket ready!\nTap to open the factory", 46,
+            {100, 0}, {580, 300});
+  newRocketText.bestFit = true;
+  newRocketText.minSize = 34;
+  newRocketText.maxSize = 46;
   eng::Object& rocketNew = rect(scene, "RocketNew", &card, {-320, 0}, {200, 300});
   m.rocketNew = &picture(rocketNew, "rocket_01", eng::Color::white(), true);
   m.rocketNew->raycastTarget = false;

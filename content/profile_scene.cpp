@@ -198,10 +198,14 @@ void buildLeaderboardTab(eng::Scene& scene, eng::Object& canvas, ProfileManager&
   p.profRowTemplate = &row;
 }
 
+// Where the dialog cards sit: over the wheel, clear above the gifts tab's status plate, so the
+// plate under the dimmed backdrop never lines up with a card's lower edge like a second card.
+constexpr float DIALOG_Y = 200;
+
 // A dialog card on the common backdrop: a message and its buttons, one under another.
 eng::Object& dialog(eng::Scene& scene, eng::Object& backdrop, const std::string& name,
                     const std::string& text, float height) {
-  eng::Object& d = rect(scene, name, &backdrop, {0, 0}, {900, height});
+  eng::Object& d = rect(scene, name, &backdrop, {0, DIALOG_Y}, {900, height});
   picture(d, "panel");
   label(scene, name + "Text", &d, text, 56, {0, height * 0.5f - 120}, {800, 170}, INK);
   d.setActive(false);

@@ -75,6 +75,12 @@ void ScriptedInput::poll(InputFrame& frame) {
   text_.clear();
 }
 
+bool Input::takeBackKey() {
+  if (held_ || !frame_.backPressed) return false;
+  frame_.backPressed = false;
+  return true;
+}
+
 void Input::poll() {
   if (backend_) {
     backend_->poll(frame_);

@@ -72,6 +72,9 @@ class Input {
   const Touch& getTouch(int i) const { return seen().touches.at(static_cast<std::size_t>(i)); }
   const std::vector<Touch>& touches() const { return seen().touches; }
   bool backKeyDown() const { return seen().backPressed; }
+  // For a dialog lying over the screens: answers whether the back key was pressed this frame and
+  // takes it, so the screens under the dialog read it unpressed for the rest of the frame.
+  bool takeBackKey();
   const std::string& typedText() const { return seen().typedText; }
   const std::vector<std::string>& droppedFiles() const { return seen().droppedFiles; }
   bool quitRequested() const { return frame_.quitRequested; }

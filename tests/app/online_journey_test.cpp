@@ -184,7 +184,8 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   settle();
   ASSERT_EQ(errorText(), "");
   ASSERT_TRUE(stepUntil([&](const Json&) {
-    return pictureWidth(game->world().findIncludingHidden("profImg")) == 64;
+    // The 64 x 48 picture is shown cut to its middle square.
+    return pictureWidth(game->world().findIncludingHidden("profImg")) == 48;
   }));
   EXPECT_NE(record(id)->customImg, "none");
   EXPECT_FALSE(record(id)->customImg.empty());
@@ -193,7 +194,7 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
   ASSERT_TRUE(menuFrame);
   EXPECT_TRUE(menuFrame->activeSelf()) << "the menu shows the new picture";
   EXPECT_EQ(get("ProfileFrame")["active"], false) << "the menu is hidden under the screen";
-  EXPECT_EQ(pictureWidth(game->world().findIncludingHidden("ProfileImg")), 64);
+  EXPECT_EQ(pictureWidth(game->world().findIncludingHidden("ProfileImg")), 48);
   // Drawn inside the frame's round rim (centred 500 above the middle, 320 wide): the picture's
   // orange at the centre, the rim's own colour near its left edge.
   ok("step 30");
@@ -207,6 +208,7 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
     };
     EXPECT_TRUE(orange(picture.pixel(540, 460)));
     EXPECT_FALSE(orange(picture.pixel(540 - 150, 460))) << "the picture covers its frame";
+    EXPECT_FALSE(orange(picture.pixel(540 - 95, 460 + 70))) << "round, not square";
   } else {
     ADD_FAILURE() << "no picture of the screen here: " << taken.dump();
   }
@@ -225,7 +227,7 @@ TEST_F(OnlineJourney, SignInPlayRenamePictureWheelAndSignOut) {
     if (name == "ab.c_9") {
       seenSelf = true;
       EXPECT_EQ(row->findChild("highScoreRowTxt")->getComponent<eng::ui::Text>()->text, "17");
-      ASSERT_TRUE(stepUntil([&](const Json&) { return pictureWidth(picture) == 64; }));
+      ASSERT_TRUE(stepUntil([&](const Json&) { return pictureWidth(picture) == 48; }));
       EXPECT_TRUE(picture->activeInHierarchy());
     }
     if (name == "skipper") seenOther = true;

@@ -290,4 +290,36 @@ TEST_F(Readable, TextsOnButtonsPanelsAndTheSkyStandOut) {
   expectReadable("CoomingSoonTxt");
 }
 
+// The new-rocket card: both lines of its message stay well inside the card's rim and clear of the
+// rocket drawn on its left.
+TEST_F(Readable, TheNewRocketMessageKeepsClearOfTheCardsRim) {
+  storeUser(10);
+  if (!startDrawn(false)) GTEST_SKIP() << "no renderer here: " << error;
+  user().astroNum = 30;
+  MainMenuScript::instance->setAstroNumBefore();
+  user().astroNum = 45;
+  MainMenuScript::instance->tryToShowActivateNewRocketMsg();
+  frames(2);
+  eng::ui::Text& label = text("NewRocketLabel");
+  ASSERT_TRUE(label.object().activeInHierarchy());
+  const Image with = draw();
+  label.setEnabled(false);
+  const Image without = draw();
+  label.setEnabled(true);
+  const Box card = boxOf(*obj("NewRocketCard").getComponent<eng::ui::RectTransform>(), with);
+  const Box rocket = boxOf(*obj("RocketNew").getComponent<eng::ui::RectTransform>(), with);
+  int left = with.width, right = -1;
+  for (int y = card.y0; y <= card.y1; ++y)
+    for (int x = 0; x < with.width; ++x)
+      if (inked(with, without, x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(right, 0) << "the message draws nothing";
+  // A twentieth of the card's width between the text and the rim, and between it and the rocket.
+  const int margin = (card.x1 - card.x0) / 20;
+  EXPECT_LE(right, card.x1 - margin) << "the text runs up to the card's right rim";
+  EXPECT_GE(left, rocket.x1 + margin / 2) << "the text runs into the rocket";
+}
+
 }  // namespace

@@ -31,3 +31,25 @@ TEST(InputHold, TheGameReadsAnEmptyFrameWhileTheHolderReadsTheRealOne) {
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.getTouch(0).phase, eng::TouchPhase::Ended);
 }
+
+// A dialog over the screens takes the back key: whoever reads after it in the frame sees none,
+// and the next press comes through again. While the input is held nobody can take it.
+TEST(InputHold, TheBackKeyTakenByADialogIsGoneForTheRestOfTheFrame) {
+  eng::Input input;
+  auto scripted = std::make_shared<eng::ScriptedInput>();
+  input.setBackend(scripted);
+  input.poll();
+  EXPECT_FALSE(input.takeBackKey()) << "nothing pressed";
+  scripted->pressBack();
+  input.poll();
+  EXPECT_TRUE(input.takeBackKey());
+  EXPECT_FALSE(input.backKeyDown());
+  EXPECT_FALSE(input.takeBackKey());
+  input.poll();
+  EXPECT_FALSE(input.backKeyDown()) << "one press, one frame";
+  scripted->pressBack();
+  input.setHeld(true);
+  input.poll();
+  EXPECT_FALSE(input.takeBackKey());
+  EXPECT_TRUE(input.raw().backPressed) << "the holder still reads it";
+}

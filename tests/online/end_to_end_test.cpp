@@ -58,7 +58,7 @@ TEST_F(EndToEnd, SignInUpdateRenameLeaderboardAndSignOut) {
   const UserClass second = menu().userMain;
   run(online::updateNickname("skipper"));
   EXPECT_TRUE(errorShown());
-  EXPECT_EQ(menu().errorMsg->text, "\"Name taken\"");
+  EXPECT_EQ(menu().errorMsg->text, "Name taken");
   EXPECT_EQ(menu().userMain.toUserString(), second.toUserString());
 
   menu().turnOffErrorMsgDialog();

@@ -2,8 +2,12 @@
 // nimbra-server (SQLite) serving it on 127.0.0.1 from a thread of the test.
 #pragma once
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -45,6 +49,7 @@ class ReferenceServer {
     server_ = std::make_unique<nimbra::server::HttpServer>(options, *storage_, *log_);
     port_ = server_->bind("127.0.0.1", 0);
     thread_ = std::thread([this] { server_->serve(); });
+    waitUntilServing();
   }
   ~ReferenceServer() {
     stop();
@@ -93,6 +98,27 @@ class ReferenceServer {
   };
   std::unique_ptr<WriteHold> holdWrites() {
     return std::make_unique<WriteHold>(dir_ / "nimbra-server.sqlite");
+  }
+  // The server's stop only ends a serving loop that has begun: a test that stopped it sooner
+  // (one with no request to make) would wait for ever. An answer shows it has begun; a plain
+  // socket asks, so nothing else (no name look-up) is loaded into the test for it.
+  void waitUntilServing() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    timeval wait{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<uint16_t>(port_));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0) {
+      const char ask[] = "GET / HTTP/1.0\r\n\r\n";
+      if (::send(fd, ask, sizeof ask - 1, MSG_NOSIGNAL) > 0) {
+        char answer[64];
+        (void)::recv(fd, answer, sizeof answer, 0);
+      }
+    }
+    ::close(fd);
   }
   void stop() {
     if (!server_) return;

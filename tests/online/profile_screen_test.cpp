@@ -2,6 +2,7 @@
 // server on 127.0.0.1: the nickname change, the picture (picked, uploaded, removed), the first
 // visit on the phone, sharing and the leaderboard.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "engine/world.h"
+#include "game/core/base64.h"
 #include "game/core/prefs_x.h"
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
@@ -262,7 +264,7 @@ TEST_F(ProfileScreen, ATakenNameIsRefusedByTheServer) {
   click("NickSaveBtn");
   settle();
   ASSERT_TRUE(errorShown());
-  EXPECT_NE(menu().errorMsg->text.find("Name taken"), std::string::npos) << menu().errorMsg->text;
+  EXPECT_EQ(menu().errorMsg->text, "Name taken") << "the server's words, without its quotes";
   EXPECT_EQ(menu().userMain.nickname, "second");
   EXPECT_EQ(profile().nicknameTxt->text, "second");
   EXPECT_TRUE(profile().enableChangeNick);
@@ -304,7 +306,8 @@ TEST_F(ProfileScreen, APickedPictureIsUploadedShownAndRemoved) {
   frames(1);
   click("ProfImgBtn");
   frames(1);
-  gallery_.scriptPick(pngBytes(64, 48));
+  const std::vector<std::uint8_t> picked = pngBytes(64, 48);
+  gallery_.scriptPick(picked);
   click("PicGalleryBtn2");
   frames(2);
   EXPECT_EQ(gallery_.galleryLaunches, 1);
@@ -315,7 +318,17 @@ TEST_F(ProfileScreen, APickedPictureIsUploadedShownAndRemoved) {
   EXPECT_EQ(server_.requestsTo("uploadNewProfImg.php"), 1);
   EXPECT_TRUE(profile().enableChangeProgImg);
   EXPECT_TRUE(activeSelf("ProfileFrame")) << "the menu shows the new picture";
-  EXPECT_EQ(profile().profImg->texture ? profile().profImg->texture->width() : 0, 64);
+  // The picture's Base64 text went out once: the server serves the very file that was picked.
+  EXPECT_EQ(profile().dataCustomImgString, base64::encode(picked));
+  {
+    httplib::Client images("127.0.0.1", server_.port());
+    const auto got = images.Get("/images/users/kesh/" + menu().userMain.customImg);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, std::string(picked.begin(), picked.end()));
+  }
+  // Cut to its middle square, then round.
+  EXPECT_EQ(profile().profImg->texture ? profile().profImg->texture->width() : 0, 48);
 
   click("ProfImgBtn");
   frames(1);
@@ -351,6 +364,40 @@ TEST_F(ProfileScreen, TheFirstVisitOnThePhoneAsksToSignInOnce) {
     openProfile();
     EXPECT_FALSE(shown("loginOptions"));
     EXPECT_EQ(menu().userMain.askToLogin, c.asks ? 2 : 1);
+  }
+}
+
+// The first visit's sign-in dialog lies over the gifts tab: its card stays clear of the tab's dark
+// status plate, which would otherwise show under the card's lower edge like a second card.
+TEST_F(ProfileScreen, TheSignInDialogLiesClearOfTheGiftsTabsStatusPlate) {
+  setPlatform("android");
+  start(returning(1));
+  openProfile();
+  frames(2);
+  ASSERT_TRUE(shown("logInParent"));
+  ASSERT_TRUE(shown("giftsContent"));
+  auto box = [&](const char* name) {
+    eng::Object* o = world_->findIncludingHidden(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o ? o->getComponent<eng::ui::RectTransform>()->screenRect() : eng::ui::Rect{};
+  };
+  eng::ui::layout(*world_);
+  const eng::ui::Rect plate = box("statusPlate");
+  ASSERT_GT(plate.height, 0);
+  const std::pair<const char*, int> cards[] = {
+      {"logInParent", P::DIALOG_LOG_IN},
+      {"logOutParent", P::DIALOG_LOG_OUT},
+      {"profOptionsParent1", P::DIALOG_OPTIONS_NORMAL},
+      {"profOptionsParent2", P::DIALOG_OPTIONS_REMOVED_IMAGE},
+      {"newNicknameParent", P::DIALOG_CHANGE_NICKNAME}};
+  for (const auto& [card, which] : cards) {
+    SCOPED_TRACE(card);
+    profile().manageDialogs(which);
+    frames(1);
+    ASSERT_TRUE(shown(card));
+    eng::ui::layout(*world_);
+    const eng::ui::Rect d = box(card);
+    EXPECT_GT(d.y, plate.y + plate.height + 20) << "the card's lower edge above the plate";
   }
 }
 
@@ -549,11 +596,14 @@ TEST_F(ProfileScreen, PicturesOfTheTabsAndTheSignInDialog) {
       EXPECT_GT(differing(*a, *b), 0.05);
     }
   }
-  // The uploaded picture is in the frame (centred 500 above the middle): its orange near the
-  // lower left corner, off the pale circle in its middle.
-  const eng::Color c = prof.pixel(540 - 100, 1920 / 2 - 500 + 100);
-  EXPECT_GT(c.r, 0.8f);
-  EXPECT_LT(c.b, 0.5f);
+  // The uploaded picture is in the frame (centred 500 above the middle), cut round: its orange
+  // low on the left inside the circle, off the pale circle in its middle; the square's corner
+  // is outside the circle and shows the frame.
+  auto orange = [](eng::Color c) { return c.r > 0.8f && c.b < 0.5f; };
+  const int cx = 540, cy = 1920 / 2 - 500;
+  EXPECT_TRUE(orange(prof.pixel(cx - 75, cy + 40)));
+  EXPECT_FALSE(orange(prof.pixel(cx - 100, cy + 100))) << "a square picture in a round frame";
+  EXPECT_FALSE(orange(prof.pixel(cx + 100, cy - 100)));
 }
 
 }  // namespace

@@ -231,14 +231,17 @@ TEST_F(ServerRequests, FormsAreSentFieldByFieldInOrderWithTheServersValueForms) 
   reply(on::UPLOAD_NEW_PROF_IMG, R"({"success":0,"msg":"no"})");
   reply(on::ACTIVATE_PROF_IMG, R"({"success":0,"msg":"no"})");
   reply(on::REMOVE_PROF_IMG, R"({"success":0,"msg":"no"})");
-  run(on::changePicture(on::PictureAction::Upload, picture));
+  run(on::changePicture(on::PictureAction::Upload,
+                        on::pictureImageBytes(on::PictureAction::Upload, picture)));
   f = lastForm();
   EXPECT_EQ(namesOf(f), (std::vector<std::string>{"id", "imageBytes"}));
   EXPECT_EQ(valueOf(f, "imageBytes"), base64::encode(picture));
-  run(on::changePicture(on::PictureAction::Activate, {}));
+  run(on::changePicture(on::PictureAction::Activate,
+                        on::pictureImageBytes(on::PictureAction::Activate, {})));
   EXPECT_EQ(server.received().back().body, "id=42&imageBytes=activate");
   EXPECT_EQ(server.received().back().path, "/android/kesh/activateProfImg.php");
-  run(on::changePicture(on::PictureAction::Remove, {}));
+  run(on::changePicture(on::PictureAction::Remove,
+                        on::pictureImageBytes(on::PictureAction::Remove, {})));
   EXPECT_EQ(server.received().back().body, "id=42&imageBytes=none");
 
   reply(on::GET_BEST_USERS, R"({"users":[]})");
@@ -302,9 +305,10 @@ TEST_F(ServerRequests, EveryFailureLeavesTheRecordUnchangedWithItsDialog) {
       {"http500", 500, R"({"success":1,"user":)" + SERVER_USER + "}", def},
       {"notJson", 200, "<html>Fatal error</html>", def},
       {"notAnObject", 200, "[1]", def},
-      {"successAsString", 200, R"({"success":"1","msg":"Try later"})", "\"Try later\""},
+      {"successAsString", 200, R"({"success":"1","msg":"Try later"})", "Try later"},
       {"successAsBool", 200, R"({"success":true,"msg":1})", "1"},
-      {"msgWithQuotes", 200, R"({"success":0,"msg":"Name taken"})", "\"Name taken\""},
+      {"msgIsText", 200, R"({"success":0,"msg":"Name \"taken\"\nTry again"})",
+       "Name \"taken\"\nTry again"},
       {"noUser", 200, R"({"success":1})", def},
       {"noSuccess", 200, R"({"user":{}})", def},
       {"refusalWithoutMsg", 200, R"({"success":0})", def},
@@ -445,7 +449,9 @@ TEST_F(ServerRequests, PictureRepliesSetTheCompactNameAndShowWhatIsLeft) {
   // The name's JSON text is appended to the picture folder.
   reply(on::UPLOAD_NEW_PROF_IMG, R"({"success":1,"customImgName":4212345678901,"msg":"ok"})");
   menu().setLoadingDialogActive(true);
-  run(on::changePicture(on::PictureAction::Upload, {1, 2, 3}, hooks.hooks()));
+  run(on::changePicture(on::PictureAction::Upload,
+                        on::pictureImageBytes(on::PictureAction::Upload, {1, 2, 3}),
+                        hooks.hooks()));
   EXPECT_EQ(menu().userMain.customImg, "4212345678901");
   EXPECT_TRUE(loadingShown());  // the download hides it when done
   EXPECT_EQ(hooks.calls,
@@ -460,7 +466,7 @@ TEST_F(ServerRequests, PictureRepliesSetTheCompactNameAndShowWhatIsLeft) {
   // Removed: "none" keeps its quotes, which is still no picture.
   hooks.calls.clear();
   reply(on::REMOVE_PROF_IMG, R"({"success":1,"customImgName":"none","msg":"removed"})");
-  run(on::changePicture(on::PictureAction::Remove, {}, hooks.hooks()));
+  run(on::changePicture(on::PictureAction::Remove, "none", hooks.hooks()));
   EXPECT_EQ(menu().userMain.customImg, "\"none\"");
   EXPECT_FALSE(menu().userMain.getProfileImg());
   EXPECT_FALSE(loadingShown());
@@ -473,7 +479,7 @@ TEST_F(ServerRequests, PictureRepliesSetTheCompactNameAndShowWhatIsLeft) {
   hooks.calls.clear();
   reply(on::ACTIVATE_PROF_IMG, R"({"success":1,"msg":"ok"})");
   menu().setLoadingDialogActive(true);
-  run(on::changePicture(on::PictureAction::Activate, {}, hooks.hooks()));
+  run(on::changePicture(on::PictureAction::Activate, "activate", hooks.hooks()));
   EXPECT_EQ(menu().userMain.customImg, "\"none\"");
   EXPECT_FALSE(loadingShown());
   EXPECT_TRUE(errorShown());

@@ -80,6 +80,29 @@ TEST_F(SignInJourney, LocalIdentityKeepsTheProgressAndACompletedLevelFollowsOnTh
   EXPECT_TRUE(state()["errorDialog"].is_null());
 }
 
+// The back key over the identity dialog is its cancel: the dialog closes, nobody is signed in,
+// and the level under it does not take the key as well (no pause menu).
+TEST_F(SignInJourney, TheBackKeyCancelsTheIdentityDialog) {
+  start("", progressOnThisComputer());
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["currentLevel"] == 4; }));
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["localIdentityDialog"] == true; }));
+  ok("step 60");
+  ok("back");
+  ok("step 3");
+  Json s = state();
+  EXPECT_EQ(s["localIdentityDialog"], false);
+  EXPECT_EQ(s["loadingDialog"], false);
+  EXPECT_TRUE(s["errorDialog"].is_null()) << s.dump();
+  EXPECT_EQ(s["user"]["isLoggedIn"], 0);
+  EXPECT_EQ(s["currentLevel"], 4);
+  EXPECT_EQ(run("get PauseMenu\n").at(0)["active"], false);
+  EXPECT_EQ(server.requestsTo("loginUserSet.php") + server.requestsTo("registerUser.php"), 0);
+  // The next back key reaches the level again.
+  ok("back");
+  ok("step 3");
+  EXPECT_EQ(run("get PauseMenu\n").at(0)["active"], true);
+}
+
 TEST_F(SignInJourney, SettingsGiveTheIdentityAndTheServerBeingDownShowsTheDefaultMessage) {
   start("[signin]\nlocal_name = \"Desk Pilot\"\nlocal_email = \"desk@example.org\"\n",
         progressOnThisComputer());

@@ -8,7 +8,9 @@
 #include "engine/log.h"
 #include "engine/render/image.h"
 #include "engine/render/texture.h"
+#include "engine/ui/ui.h"
 #include "game/core/menu_hooks.h"
+#include "game/online/profile_manager.h"
 #include "game/online/server_protocol.h"
 #include "game/online/signin_platform.h"
 #include "identity_provider.h"
@@ -293,6 +295,47 @@ TEST_F(SignInMenu, SigningOutOfflineKeepsTheUserAndOnlineGivesAFreshRecordThatAs
   EXPECT_FALSE(menu().startGameImg->activeInHierarchy());
 }
 
+// Signing out on the profile screen leaves no Facebook login behind: no token lingers, and the
+// next sign-in goes through the provider again.
+TEST_F(SignInMenu, SigningOutOnTheProfileScreenLogsOutOfFacebookToo) {
+  // The provider's picture is asked of a stand-in on this computer.
+  testnet::LoopbackServer graph;
+  facebook_.graphBase = graph.base();
+  graph.answer("/1234567890/picture", {404, "no picture"});
+  open(localPlayer());
+  menu().setLoadingDialogActive(true);
+  menu().loginWithFacebook();
+  ASSERT_TRUE(stepUntil([&] { return signedIn(); }));
+  settle();
+  ASSERT_TRUE(facebook_.isLoggedIn());
+  auto click = [&](const char* name) {
+    const eng::ui::UiResult r = eng::ui::click(*world_, name);
+    ASSERT_TRUE(r.ok) << name << ": " << r.error;
+  };
+  click("ProfileBtn");
+  ASSERT_TRUE(stepUntil(
+      [&] { return ProfileManager::instance && ProfileManager::instance->started(); }, 60));
+  steps(2);
+  click("menuProfileBtn");
+  steps(1);
+  click("LogOutBtn");
+  steps(1);
+  click("LogOutConfirmBtn");
+  ASSERT_TRUE(stepUntil([&] { return !signedIn(); }));
+  settle();
+  EXPECT_FALSE(errorShown());
+  EXPECT_FALSE(facebook_.isLoggedIn());
+  EXPECT_FALSE(facebook_.currentAccessToken());
+  EXPECT_EQ(facebook_.logOutCalls, 1);
+
+  // Signing in again asks the provider for the login once more.
+  const std::size_t asked = facebook_.permissionsAsked.size();
+  menu().setLoadingDialogActive(true);
+  menu().loginWithFacebook();
+  ASSERT_TRUE(stepUntil([&] { return signedIn(); }));
+  EXPECT_EQ(facebook_.permissionsAsked.size(), asked + 1);
+}
+
 TEST_F(SignInMenu, TheMenuPictureComesWithTheSignInButNotOnAReturnWhileOffline) {
   testnet::LoopbackServer pictures;
   std::string png;
@@ -308,7 +351,7 @@ TEST_F(SignInMenu, TheMenuPictureComesWithTheSignInButNotOnAReturnWhileOffline) 
   ASSERT_TRUE(stepUntil([&] { return menu().mainImgLoaded; }));
   EXPECT_TRUE(pictureFrameShown());
   ASSERT_TRUE(menu().profImg->texture);
-  EXPECT_EQ(menu().profImg->texture->width(), 4);
+  EXPECT_EQ(menu().profImg->texture->width(), 2) << "cut to its middle square";
   EXPECT_EQ(pictures.received().size(), 1u);
 
   // A return to the menu with the picture there, or offline, downloads nothing.
@@ -339,6 +382,36 @@ TEST_F(SignInMenu, AStoredSignedInRecordLoadsItsPictureAtStart) {
   if (UnitClass::isDev) {
     EXPECT_TRUE(logged("tagTESTTTT error: "));
   }
+}
+
+// On the phone and on the desktop alike, a player signed in on an earlier run sees their picture
+// on the menu at once, not only after coming back from another screen.
+TEST_F(SignInMenu, AStoredSignedInRecordShowsItsPictureAtStartOnEveryPlatform) {
+  testnet::LoopbackServer pictures;
+  const std::vector<std::uint8_t> bytes =
+      eng::encodePng(eng::Image(40, 30, eng::Color{0.9f, 0.4f, 0.1f, 1}));
+  pictures.answer("/p.png", {200, std::string(bytes.begin(), bytes.end()), "image/png"});
+  for (const char* platform : {"android", "desktop"}) {
+    SCOPED_TRACE(platform);
+    DeploymentSettings s;
+    s.platform = platform;
+    s.urlServer = UnitClass::urlServer;
+    UnitClass::applySettings(s);
+    UserClass u = localPlayer();
+    u.askToLogin = 2;
+    u.isLoggedIn = 1;
+    u.id = 5;
+    u.profileImg = pictures.base() + "/p.png";
+    open(u);
+    ASSERT_TRUE(stepUntil([&] { return menu().mainImgLoaded; }));
+    EXPECT_TRUE(pictureFrameShown());
+    EXPECT_EQ(menu().whatIsShowing, M::SHOWING_MAIN_MENU);
+    world_.reset();
+  }
+  EXPECT_EQ(pictures.received().size(), 2u);
+  DeploymentSettings defaults;
+  defaults.urlServer = UnitClass::urlServer;
+  UnitClass::applySettings(defaults);
 }
 
 TEST_F(SignInMenu, TheFacebookScreenCoveringTheGameStopsGameTime) {

@@ -113,6 +113,8 @@ void MainMenuScript::start() {
   };
   if (!UnitClass::isAndroid()) {
     playMusic(false);
+    // A signed-in player sees their picture from the first frame on, whatever the platform.
+    if (userMain.isLoggedIn != 0) confProfImg(true);
   } else if (userMain.isLoggedIn != 0) {
     playMusic(false);
     confProfImg(true);
@@ -139,7 +141,13 @@ void MainMenuScript::update() {
   holdPlayUnderDialogs();
   scrollBackgrounds();
   spinPanelElements();
-  if (world().input().backKeyDown() && !backKeyToDialog()) onBackKey();
+  // A key a dialog answered is taken: nothing drawn under the dialog sees it this frame.
+  if (world().input().backKeyDown()) {
+    if (backKeyToDialog())
+      (void)world().input().takeBackKey();
+    else
+      onBackKey();
+  }
 }
 
 void MainMenuScript::scrollBackgrounds() {

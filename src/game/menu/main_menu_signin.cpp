@@ -9,6 +9,7 @@
 #include "game/core/menu_hooks.h"
 #include "game/core/unit_class.h"
 #include "game/menu/main_menu_script.h"
+#include "game/online/round_picture.h"
 #include "game/online/server_protocol.h"
 #include "game/online/signin_platform.h"
 #include "platform/signin/identity.h"
@@ -221,6 +222,10 @@ online::ServerScreenHooks MainMenuScript::signInHooks() {
   hooks.signOutGoogle = [self] {
     if (self) self->logOutUserGoogle();
   };
+  hooks.signOutFacebook = [] {
+    if (signin::FacebookSdk* sdk = SignInPlatform::facebook; sdk && sdk->isLoggedIn())
+      sdk->logOut();
+  };
   return hooks;
 }
 
@@ -258,7 +263,8 @@ eng::Routine MainMenuScript::GetTexture(std::string url) {
   token.clear();
   co_await eng::waitHttp(*request);
   const eng::HttpResult& r = request->result();
-  std::shared_ptr<eng::Texture> texture = r.failed() ? nullptr : r.texture;
+  // Shown round in the menu's round frame.
+  std::shared_ptr<eng::Texture> texture = r.failed() ? nullptr : online::roundPicture(r.texture);
   if (r.failed()) UnitClass::logMessage("tagTESTTTT error: " + r.error);
   SpriteRef sprite = UnitClass::SpriteFromTexture(texture);
   if (sprite && texture) {

@@ -139,9 +139,6 @@ class ProfileManager final : public eng::Behaviour {
   // A sentence for the player in the menu's error dialog.
   void showNotice(const std::string& notice);
 
-  // The picked picture that goes with the next upload.
-  const std::vector<std::uint8_t>& pendingPictureBytes() const { return pictureBytes_; }
-
  private:
   void findNamedObjects();
   void markTab(const eng::Ref<eng::Object>& open);
@@ -156,6 +153,5 @@ class ProfileManager final : public eng::Behaviour {
   // The live record (the menu's); none without a menu.
   UserClass* user() const;
 
-  std::vector<std::uint8_t> pictureBytes_;
   eng::RoutineHandle captureCo_;
 };

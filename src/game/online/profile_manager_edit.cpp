@@ -5,10 +5,10 @@
 #include "engine/log.h"
 #include "engine/ui/layout.h"
 #include "engine/world.h"
-#include "game/core/base64.h"
 #include "game/core/unit_class.h"
 #include "game/menu/main_menu_script.h"
 #include "game/online/profile_manager.h"
+#include "game/online/round_picture.h"
 #include "game/online/server_requests.h"
 #include "game/online/signin_platform.h"
 #include "game/online/zod.h"
@@ -116,8 +116,7 @@ void ProfileManager::activateProfileImage() {
   }
   manageDialogs(DIALOG_NONE);
   checkWheelStatus();
-  dataCustomImgString = "activate";
-  pictureBytes_.clear();
+  dataCustomImgString = online::pictureImageBytes(online::PictureAction::Activate, {});
   startRoutine(UploadNewCustomImg(online::pictureEndpoint(online::PictureAction::Activate)));
 }
 
@@ -129,8 +128,7 @@ void ProfileManager::removeProfileImage() {
   if (MainMenuScript* m = menuScript()) m->removeProfImgMainMenu();
   manageDialogs(DIALOG_NONE);
   checkWheelStatus();
-  dataCustomImgString = "none";
-  pictureBytes_.clear();
+  dataCustomImgString = online::pictureImageBytes(online::PictureAction::Remove, {});
   startRoutine(UploadNewCustomImg(online::pictureEndpoint(online::PictureAction::Remove)));
 }
 
@@ -158,8 +156,8 @@ void ProfileManager::imageHandle(const std::string& /*message*/,
     playErrorClick();
     return;
   }
-  dataCustomImgString = base64::encode(data);
-  pictureBytes_ = data;
+  // The file's Base64 text, once: the request sends this value as it is.
+  dataCustomImgString = online::pictureImageBytes(online::PictureAction::Upload, data);
   startRoutine(UploadNewCustomImg(online::pictureEndpoint(online::PictureAction::Upload)));
 }
 
@@ -186,11 +184,7 @@ eng::Routine ProfileManager::UploadNewCustomImg(std::string url) {
   hooks.enablePictureControls = [self] {
     if (self) self->enableChangeProgImg = true;
   };
-  std::vector<std::uint8_t> bytes = action == online::PictureAction::Upload
-                                        ? std::move(pictureBytes_)
-                                        : std::vector<std::uint8_t>{};
-  pictureBytes_.clear();
-  return online::changePicture(action, std::move(bytes), std::move(hooks));
+  return online::changePicture(action, dataCustomImgString, std::move(hooks));
 }
 
 eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
@@ -213,6 +207,8 @@ eng::Routine ProfileManager::SetSpriteFromUrl(bool isMain, std::string url,
   co_await eng::waitUntil([this, h, seen] { return seen->done || !isRunning(h); });
   std::shared_ptr<eng::Texture> texture = arrival->texture;
   if (texture && texture->width() > 10 && imageView) {
+    // Every player's picture is shown round in its round frame.
+    texture = online::roundPicture(texture);
     MainMenuScript::SpriteRef sprite = UnitClass::SpriteFromTexture(texture);
     imageView->sprite.clear();
     imageView->region = {};

@@ -26,9 +26,10 @@ ServerOutcome bad(std::string why) {
   return o;
 }
 
-// A refusal shows "msg"; a refusal without one has nothing to show but the default text.
+// A refusal shows "msg" as text (the server's JSON quotes are no part of what it says); a
+// refusal without one has nothing to show but the default text.
 ServerOutcome refusal(const ServerReply& reply) {
-  const std::optional<std::string> msg = reply.memberText("msg");
+  const std::optional<std::string> msg = reply.memberMessage("msg");
   if (!msg) return bad("a refusal without \"msg\"");
   ServerOutcome o;
   o.kind = ServerOutcome::Kind::Refusal;
@@ -193,20 +194,19 @@ eng::FormFields updateNicknameForm(std::int32_t id, const std::string& nickname)
   return {{"id", num(id)}, {"nickname", nickname}};
 }
 
-eng::FormFields pictureForm(std::int32_t id, PictureAction action,
-                            const std::vector<std::uint8_t>& pictureBytes) {
-  std::string imageBytes;
+std::string pictureImageBytes(PictureAction action, const std::vector<std::uint8_t>& pictureBytes) {
   switch (action) {
     case PictureAction::Upload:
-      imageBytes = base64::encode(pictureBytes);
-      break;
+      return base64::encode(pictureBytes);
     case PictureAction::Activate:
-      imageBytes = "activate";
-      break;
+      return "activate";
     case PictureAction::Remove:
-      imageBytes = "none";
       break;
   }
+  return "none";
+}
+
+eng::FormFields pictureForm(std::int32_t id, std::string imageBytes) {
   return {{"id", num(id)}, {"imageBytes", std::move(imageBytes)}};
 }
 
@@ -245,6 +245,13 @@ std::optional<ServerReply> ServerReply::parse(std::string_view body, std::string
 std::optional<std::string> ServerReply::memberText(std::string_view name) const {
   const auto it = object_.find(name);
   if (it == object_.end()) return std::nullopt;
+  return jsonText(*it);
+}
+
+std::optional<std::string> ServerReply::memberMessage(std::string_view name) const {
+  const auto it = object_.find(name);
+  if (it == object_.end()) return std::nullopt;
+  if (it->is_string()) return it->get<std::string>();
   return jsonText(*it);
 }
 

@@ -46,9 +46,11 @@ eng::FormFields registerUserForm(const UserClass& user, std::int64_t nowMillis, 
 eng::FormFields loginUserSetForm(const UserClass& user, int whatToDoAfter, std::int64_t nowMillis,
                                  bool isPremium);
 eng::FormFields updateNicknameForm(std::int32_t id, const std::string& nickname);
-// `pictureBytes` is only read for an upload.
-eng::FormFields pictureForm(std::int32_t id, PictureAction action,
-                            const std::vector<std::uint8_t>& pictureBytes);
+// The "imageBytes" value of a picture request: the standard Base64 text of the picture file for an
+// upload (`pictureBytes` is read only then), "activate" or "none" for the other two.
+std::string pictureImageBytes(PictureAction action, const std::vector<std::uint8_t>& pictureBytes);
+// `imageBytes` goes out as it is: it was encoded once, by pictureImageBytes.
+eng::FormFields pictureForm(std::int32_t id, std::string imageBytes);
 eng::FormFields getBestUsersForm(std::int32_t idMain);
 const char* pictureEndpoint(PictureAction action);
 
@@ -63,6 +65,9 @@ class ServerReply {
   // The member's value printed back as compact JSON ("Name taken" keeps its quotes); none when
   // the member is missing.
   std::optional<std::string> memberText(std::string_view name) const;
+  // The member as a player reads it in a message: a string's own characters (Name taken, no
+  // quotes), any other value its JSON text; none when the member is missing.
+  std::optional<std::string> memberMessage(std::string_view name) const;
   // "success" printed back is exactly 1.
   bool isSuccess() const;
   const nlohmann::ordered_json& object() const { return object_; }

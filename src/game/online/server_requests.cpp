@@ -95,6 +95,7 @@ eng::Routine signInUserSet(int whatToDoAfter, ServerScreenHooks hooks) {
     call(hooks.refreshProfile);
     call(hooks.refreshWheel);
     call(hooks.signOutGoogle);
+    call(hooks.signOutFacebook);
   }
 }
 
@@ -120,13 +121,11 @@ eng::Routine updateNickname(std::string nickname, ServerScreenHooks hooks) {
   call(hooks.enableNicknameControls);
 }
 
-eng::Routine changePicture(PictureAction action, std::vector<std::uint8_t> pictureBytes,
-                           ServerScreenHooks hooks) {
+eng::Routine changePicture(PictureAction action, std::string imageBytes, ServerScreenHooks hooks) {
   MainMenuScript* menu = MainMenuScript::instance.get();
   if (!menu) co_return;
   const char* endpoint = pictureEndpoint(action);
-  auto request = send(endpoint, pictureForm(menu->userMain.id, action, pictureBytes));
-  pictureBytes.clear();
+  auto request = send(endpoint, pictureForm(menu->userMain.id, std::move(imageBytes)));
   co_await eng::waitHttp(*request);
   const ServerOutcome o = readServerReply(endpoint, request->result());
   noteBadReply(endpoint, o);

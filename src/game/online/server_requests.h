@@ -31,6 +31,9 @@ struct ServerScreenHooks {
   // After sign-out, and when a picture was removed: the menu shows no picture.
   std::function<void()> hideMenuPicture;
   std::function<void()> signOutGoogle;
+  // After sign-out: the Facebook package forgets its login and token too, so the next sign-in
+  // asks the player again.
+  std::function<void()> signOutFacebook;
   // Nickname changed: show it on the profile screen.
   std::function<void(const std::string& nickname)> showNickname;
   std::function<void()> markLeaderboardReload;
@@ -53,8 +56,9 @@ eng::Routine signInUserNotSet(ServerScreenHooks hooks = {});
 eng::Routine signInUserSet(int whatToDoAfter, ServerScreenHooks hooks = {});
 // "updateNickname.php"; the profile screen has already turned `nickname` to lower case.
 eng::Routine updateNickname(std::string nickname, ServerScreenHooks hooks = {});
-// One of the three picture endpoints; `pictureBytes` is the file for an upload.
-eng::Routine changePicture(PictureAction action, std::vector<std::uint8_t> pictureBytes,
+// One of the three picture endpoints; `imageBytes` is the request's value as pictureImageBytes
+// makes it (the file's Base64 text for an upload), sent as it is.
+eng::Routine changePicture(PictureAction action, std::string imageBytes,
                            ServerScreenHooks hooks = {});
 // "getBestUsers.php" for the live record's id.
 eng::Routine getBestUsers(ServerScreenHooks hooks = {});
