@@ -97,7 +97,10 @@ TEST_F(SignInJourney, TheBackKeyCancelsTheIdentityDialog) {
   EXPECT_EQ(s["currentLevel"], 4);
   EXPECT_EQ(run("get PauseMenu\n").at(0)["active"], false);
   EXPECT_EQ(server.requestsTo("loginUserSet.php") + server.requestsTo("registerUser.php"), 0);
-  // The next back key reaches the level again.
+  // The level's opening (flash, "get ready") was held under the dialog too; once it is over,
+  // the next back key reaches the level again.
+  ASSERT_TRUE(stepUntil([](const Json& s) { return s["runGame"] == true; }));
+  ok("step 120");
   ok("back");
   ok("step 3");
   EXPECT_EQ(run("get PauseMenu\n").at(0)["active"], true);
