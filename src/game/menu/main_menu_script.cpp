@@ -141,13 +141,7 @@ void MainMenuScript::update() {
   holdPlayUnderDialogs();
   scrollBackgrounds();
   spinPanelElements();
-  // A key a dialog answered is taken: nothing drawn under the dialog sees it this frame.
-  if (world().input().backKeyDown()) {
-    if (backKeyToDialog())
-      (void)world().input().takeBackKey();
-    else
-      onBackKey();
-  }
+  if (world().input().backKeyDown() && !backKeyToDialog()) onBackKey();
 }
 
 void MainMenuScript::scrollBackgrounds() {
@@ -387,8 +381,7 @@ bool MainMenuScript::modalDialogShowing() const {
 bool MainMenuScript::backKeyForScreens() const {
   const bool answerable = (errorMsgDialog && errorMsgDialog->activeInHierarchy()) ||
                           (localIdentityDialog && localIdentityDialog->activeInHierarchy());
-  return world().input().backKeyDown() && !answerable &&
-         dialogBackFrame_ != eng::Time::frameCount();
+  return world().input().backKeyDown() && !answerable;
 }
 
 bool MainMenuScript::backKeyToDialog() {
@@ -403,7 +396,8 @@ bool MainMenuScript::backKeyToDialog() {
     // screen, or the level's pause, which then stays when the dialog goes).
     return false;
   }
-  dialogBackFrame_ = eng::Time::frameCount();
+  // Taken: nothing drawn under the dialog sees this key press later in the frame.
+  (void)world().input().takeBackKey();
   return true;
 }
 

@@ -339,5 +339,4 @@ class MainMenuScript final : public eng::Behaviour {
   bool backKeyToDialog();
   eng::Ref<Player> heldRocket_;
   std::uint32_t heldPauseCalls_ = 0;
-  std::uint64_t dialogBackFrame_ = ~std::uint64_t{0};
 };
